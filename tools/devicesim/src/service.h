@@ -1,0 +1,51 @@
+// The seam between the simulated lockdownd and the simulated on-device
+// services. lockdownd starts a service by name: it opens a port, accepts the
+// client's connection through the simulated usbmuxd, wraps it in TLS when the
+// service's EnableServiceSSL is set, and hands the stream to the handler,
+// which runs the service's conversation until the client goes away.
+#pragma once
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+
+#include "base/stream.h"
+#include "plistx/value.h"
+
+namespace devicesim {
+
+class DeviceState;  // one simulated phone: its profile and its run-time state
+
+// Faults a profile or a test asks for, read by every part of the simulator.
+struct Faults {
+  int delayMillis = 0;            // added before every reply
+  int afcBytesPerSecond = 0;      // AFC bandwidth cap; 0 = unlimited
+  std::string hangOn;             // request type never answered ("GetValue", "Browse", …)
+  std::string wrongReplyOn;       // request type answered with another request's reply
+  std::string closeMidFrameOn;    // request type whose reply is cut off in the middle
+  int refuseConnects = 0;         // usbmuxd Connect answers code 3 this many times
+  std::map<std::string, int> refuseServiceConnects;  // per service name: code-3 refusals on its port
+};
+
+// Everything a service handler may read: the device's profile (a property
+// list dictionary, see profiles/README.md) and its faults.
+struct ServiceContext {
+  const plistx::Dictionary& profile;
+  const Faults& faults;
+  // Mutable per-device state shared between services (for example the crash
+  // reports that the mover has "moved"), guarded by the mutex.
+  std::mutex& stateMutex;
+  plistx::Dictionary& runtime;
+};
+
+using ServiceHandler = std::function<void(base::Stream& stream, ServiceContext& context)>;
+
+// Adds every built-in service (diagnostics relay, AFC crash-report copy,
+// crash-report mover, installation proxy, profile service …) to registry,
+// keyed by service name. lockdownd answers "InvalidService" for names that
+// the device's profile does not list.
+void RegisterBuiltinServices(std::map<std::string, ServiceHandler>& registry);
+
+}  // namespace devicesim
