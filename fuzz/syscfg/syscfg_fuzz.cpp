@@ -1,0 +1,18 @@
+// Feeds arbitrary bytes to the syscfg parser and the text reader of every
+// value it returns.
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+
+#include "syscfg/syscfg.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  auto entries = syscfg::Parse(std::span<const uint8_t>(data, size));
+  if (!entries.ok()) return 0;
+  for (const auto& [tag, value] : *entries) {
+    if (tag.size() != 4 || value.size() > size) std::abort();
+    auto text = syscfg::Text(value);
+    if (text && text->size() > value.size()) std::abort();
+  }
+  return 0;
+}
