@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <mutex>
 
+#include "base/socket_stream.h"
 #include "plistx/codec.h"
 
 namespace usbmux {

@@ -1,0 +1,34 @@
+#include "inspect/error_text.h"
+
+#include "locales/format.h"
+#include "usbmux/usbmux.h"
+
+namespace inspect {
+namespace {
+
+struct KnownError {
+  const base::Error* sentinel;
+  const char* key;
+};
+
+// Conditions with a message of their own, in the order they are tried.
+// Collection-step errors (tried before these) join this module with the
+// collection.
+const KnownError kKnownErrors[] = {
+    {nullptr, nullptr},
+};
+
+}  // namespace
+
+std::string ErrorText(std::string_view lang, const base::Error& err) {
+  if (base::Is(err, usbmux::ErrUsbmuxdUnreachable)) {
+    return locales::Format(lang, "withNote",
+                           {{"text", locales::Format(lang, "errorNoUsbmuxd")}, {"note", err.Text()}});
+  }
+  for (const KnownError& known : kKnownErrors) {
+    if (known.sentinel && base::Is(err, *known.sentinel)) return locales::Format(lang, known.key);
+  }
+  return err.Text();
+}
+
+}  // namespace inspect

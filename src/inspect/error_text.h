@@ -1,0 +1,16 @@
+// The text a user is shown for an error, in the user's language. Known
+// conditions (usbmuxd missing, pairing answers, analytics results, failed
+// collection steps) get a catalogue message; anything else shows the error's
+// own text.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "base/error.h"
+
+namespace inspect {
+
+std::string ErrorText(std::string_view lang, const base::Error& err);
+
+}  // namespace inspect

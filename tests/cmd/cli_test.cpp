@@ -1,0 +1,115 @@
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <fstream>
+
+#include "flags.h"
+#include "listing.h"
+#include "run_program.h"
+#include "system_language.h"
+
+namespace {
+
+using testing_cli::RunProgram;
+
+const std::string kTarnwick = TARNWICK_BINARY;
+const std::string kNoDaemon = "USBMUXD_SOCKET_ADDRESS=tcp://127.0.0.1:1";
+const std::vector<std::string> kEnglish = {"LC_ALL=", "LC_MESSAGES=", "LANG=C"};
+
+std::vector<std::string> with(std::vector<std::string> env, const std::vector<std::string>& more) {
+  env.insert(env.end(), more.begin(), more.end());
+  return env;
+}
+
+TEST(SystemLanguage, TakesTheFirstUsableLocaleVariable) {
+  const struct {
+    const char *lcAll, *lcMessages, *lang;
+    std::string want;
+  } cases[] = {
+      {nullptr, nullptr, "de_DE.UTF-8", "de"},
+      {"C", "POSIX", "zh_CN.UTF-8", "zh-Hans"},
+      {"en_GB.UTF-8", nullptr, "de_DE.UTF-8", "en"},
+      {nullptr, nullptr, "C", ""},
+      {nullptr, nullptr, "fr_FR.UTF-8", ""},
+  };
+  for (const auto& c : cases) {
+    for (auto [name, value] : {std::pair{"LC_ALL", c.lcAll}, {"LC_MESSAGES", c.lcMessages}, {"LANG", c.lang}}) {
+      if (value) ::setenv(name, value, 1);
+      else ::unsetenv(name);
+    }
+    EXPECT_EQ(cli::systemLanguage(), c.want) << c.lang;
+  }
+}
+
+TEST(Flags, ParseAsGoDoes) {
+  const std::vector<cli::FlagSpec> specs{{"list", true, ""}, {"udid", false, ""}};
+  const auto parsed = [&](std::vector<std::string> args) {
+    return std::get<cli::ParsedFlags>(cli::ParseFlags(specs, args));
+  };
+  EXPECT_TRUE(parsed({"--list"}).bools["list"]);
+  EXPECT_FALSE(parsed({"-list=false"}).bools["list"]);
+  EXPECT_EQ(parsed({"-udid", "abc"}).strings["udid"], "abc");
+  EXPECT_EQ(parsed({"--udid=abc", "rest"}).rest, std::vector<std::string>{"rest"});
+  EXPECT_TRUE(parsed({"x", "-list"}).rest.size() == 2) << "flags stop at the first non-flag";
+
+  const struct {
+    std::vector<std::string> args;
+    std::string problem;
+  } bad[] = {
+      {{"-nope"}, "flag provided but not defined: -nope"},
+      {{"-udid"}, "flag needs an argument: -udid"},
+      {{"-list=maybe"}, "invalid boolean value \"maybe\" for -list: parse error"},
+  };
+  for (const auto& c : bad) {
+    auto outcome = cli::ParseFlags(specs, c.args);
+    ASSERT_TRUE(std::holds_alternative<cli::FlagsProblem>(outcome));
+    EXPECT_EQ(std::get<cli::FlagsProblem>(outcome).message, c.problem);
+  }
+  EXPECT_TRUE(std::holds_alternative<cli::FlagsHelp>(cli::ParseFlags(specs, {"-help"})));
+}
+
+TEST(Listing, LineHasTheFixedColumns) {
+  cli::ListedDevice entry{{1, "00008030-001618EBC70E002E", "USB"}, "Anna’s iPhone", "iPhone12,1", "17.3.1"};
+  EXPECT_EQ(cli::ListingLine(entry), "00008030-001618EBC70E002E  USB      iPhone12,1   iOS 17.3.1   Anna’s iPhone\n");
+  cli::ListedDevice bare{{2, "abc", "Network"}, "", "", ""};
+  EXPECT_EQ(cli::ListingLine(bare), "abc  Network               iOS          \n");
+}
+
+TEST(Program, UnreachableDaemonIsALocalisedErrorWithTheCause) {
+  auto r = RunProgram(kTarnwick, {"-list"}, with(kEnglish, {kNoDaemon}));
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(r.err,
+            "Error: Cannot reach usbmuxd: install iTunes or Apple Devices (Windows), or start usbmuxd (Linux) "
+            "(usbmuxd is not reachable (tcp 127.0.0.1:1): dial tcp 127.0.0.1:1: Connection refused)\n");
+}
+
+TEST(Program, HelpFollowsTheSystemLanguageAndLangOnlyTheMessages) {
+  auto help = RunProgram(kTarnwick, {"-h"}, {"LC_ALL=", "LC_MESSAGES=", "LANG=de_DE.UTF-8"});
+  EXPECT_EQ(help.status, 0);
+  EXPECT_NE(help.err.find("  -list\n    \tverbundene Geräte auflisten\n"), std::string::npos) << help.err;
+
+  auto zh = RunProgram(kTarnwick, {"-lang", "zh-Hans", "-list"}, with({"LC_ALL=", "LC_MESSAGES=", "LANG=de_DE.UTF-8"}, {kNoDaemon}));
+  EXPECT_EQ(zh.status, 1);
+  EXPECT_EQ(zh.err.rfind("错误：", 0), 0u) << zh.err;
+}
+
+TEST(Program, FlagErrorsPrintTheUsageAndExitTwo) {
+  auto r = RunProgram(kTarnwick, {"-bogus"}, kEnglish);
+  EXPECT_EQ(r.status, 2);
+  EXPECT_EQ(r.err.rfind("flag provided but not defined: -bogus\nUsage of tarnwick:\n", 0), 0u) << r.err;
+  EXPECT_NE(r.err.find("  -udid string\n    \tthe UDID of the device\n"), std::string::npos);
+}
+
+TEST(Program, BrokenDeviceTableIsReportedAndTheBuiltInOneUsed) {
+  const std::string broken = ::testing::TempDir() + "/broken.json";
+  {
+    std::ofstream(broken) << "{\"cpus\": [{\"productType\": \"iPhone10,3\", \"coreCount\": 6}]}";
+  }
+  auto r = RunProgram(kTarnwick, {"-list"}, with(kEnglish, {kNoDaemon, "TARNWICK_DEVICES_TABLE=" + broken}));
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err.rfind("Could not read the device table " + broken + ": ", 0), 0u) << r.err;
+  EXPECT_NE(r.err.find("Error: Cannot reach usbmuxd"), std::string::npos) << "the program goes on after the table";
+}
+
+}  // namespace
