@@ -1,0 +1,41 @@
+# Shared by scripts/run and scripts/test: install the Debian packages that
+# are missing (only those), then configure and build a tree.
+set -euo pipefail
+
+ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+
+# Build tools, libraries, the test and benchmark frameworks, the real
+# usbmuxd daemon for the integration test, clang for the sanitizer build,
+# and libplist as the benchmarks' yardstick (the program never links it).
+PACKAGES=(
+  cmake ninja-build g++ pkg-config
+  libssl-dev libpugixml-dev nlohmann-json3-dev libicu-dev libre2-dev libfmt-dev
+  libgtest-dev libgmock-dev libbenchmark-dev
+  usbmuxd
+  clang-14 libclang-rt-14-dev
+  libplist-dev
+)
+
+install_missing_packages() {
+  local missing=()
+  for pkg in "${PACKAGES[@]}"; do
+    if ! dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q "install ok installed"; then
+      missing+=("$pkg")
+    fi
+  done
+  if ((${#missing[@]})); then
+    echo "Installing missing packages: ${missing[*]}" >&2
+    local sudo=()
+    [ "$(id -u)" -eq 0 ] || sudo=(sudo)
+    "${sudo[@]}" apt-get update -qq
+    DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}" >&2
+  fi
+}
+
+# build_tree DIR [cmake options…]
+build_tree() {
+  local dir="$1"
+  shift
+  cmake -S "$ROOT" -B "$dir" -G Ninja "$@" >/dev/null
+  ninja -C "$dir" -j "$(nproc)" >&2
+}
