@@ -128,7 +128,7 @@ TEST(CatalogConcurrency, ThreadsAgreeWithSequentialFormatting) {
   std::vector<std::thread> threads;
   std::atomic<int> mismatches{0};
   for (int t = 0; t < 8; ++t) {
-    threads.emplace_back([&, t] {
+    threads.emplace_back([&] {
       for (int round = 0; round < 50; ++round) {
         size_t i = 0;
         for (const auto& tag : tags) {
