@@ -27,6 +27,7 @@ struct Faults {
   std::string closeMidFrameOn;    // request type whose reply is cut off in the middle
   int refuseConnects = 0;         // usbmuxd Connect answers code 3 this many times
   std::map<std::string, int> refuseServiceConnects;  // per service name: code-3 refusals on its port
+  bool moverFails = false;   // the crash-report mover hangs up without its "ping"
 };
 
 // Everything a service handler may read: the device's profile (a property
