@@ -27,6 +27,13 @@ struct Faults {
   std::string closeMidFrameOn;    // request type whose reply is cut off in the middle
   int refuseConnects = 0;         // usbmuxd Connect answers code 3 this many times
   std::map<std::string, int> refuseServiceConnects;  // per service name: code-3 refusals on its port
+  // How often hangOn, wrongReplyOn and closeMidFrameOn fire; 0 = on every
+  // matching request.
+  int hangTimes = 0;
+  int wrongReplyTimes = 0;
+  int closeMidFrameTimes = 0;
+  std::string detachOn;      // request after which the device is unplugged (before it is answered)
+  std::string stopDaemonOn;  // request after which the whole simulated usbmuxd stops
   bool moverFails = false;   // the crash-report mover hangs up without its "ping"
 };
 
