@@ -48,6 +48,7 @@ Faults ReadFaults(const plistx::Dictionary& d) {
   }
   f.detachOn = stringOr(d, "DetachOn");
   f.stopDaemonOn = stringOr(d, "StopDaemonOn");
+  f.moverFails = plistx::Bool(plistx::Get(d, "MoverFails"));
   return f;
 }
 
