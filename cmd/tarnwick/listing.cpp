@@ -2,11 +2,19 @@
 
 #include <fmt/format.h>
 
+#include "lockdown/basic.h"
+
 namespace cli {
 namespace {
 
+// Reads what the device tells without a session. An untrusted or silent
+// device is still listed, with the fields it did not give left empty.
 ListedDevice describe(const usbmux::Device& device) {
   ListedDevice entry{device, {}, {}, {}};
+  lockdown::Basic basic = lockdown::ReadBasic(device).ValueOrBecauseErrorIsIgnored({});
+  entry.name = basic.DeviceName;
+  entry.productType = basic.ProductType;
+  entry.productVersion = basic.ProductVersion;
   return entry;
 }
 

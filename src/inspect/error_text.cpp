@@ -1,6 +1,7 @@
 #include "inspect/error_text.h"
 
 #include "locales/format.h"
+#include "lockdown/errors.h"
 #include "usbmux/usbmux.h"
 
 namespace inspect {
@@ -15,7 +16,9 @@ struct KnownError {
 // Collection-step errors (tried before these) join this module with the
 // collection.
 const KnownError kKnownErrors[] = {
-    {nullptr, nullptr},
+    {&lockdown::ErrPairingPending, "errorPairingPending"},
+    {&lockdown::ErrDeviceLocked, "errorPasswordLocked"},
+    {&lockdown::ErrUserDenied, "errorUserDenied"},
 };
 
 }  // namespace
@@ -26,7 +29,7 @@ std::string ErrorText(std::string_view lang, const base::Error& err) {
                            {{"text", locales::Format(lang, "errorNoUsbmuxd")}, {"note", err.Text()}});
   }
   for (const KnownError& known : kKnownErrors) {
-    if (known.sentinel && base::Is(err, *known.sentinel)) return locales::Format(lang, known.key);
+    if (base::Is(err, *known.sentinel)) return locales::Format(lang, known.key);
   }
   return err.Text();
 }
