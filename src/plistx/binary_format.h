@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string_view>
 
 namespace plistx::bplist {
@@ -34,11 +35,30 @@ inline constexpr uint8_t kCountFollows = 0x0F;
 // archives) appears, as XML lists write it.
 inline constexpr std::string_view kUIDKey = "CF$UID";
 
-// Big-endian unsigned integer of `size` bytes (1 to 8).
+// Big-endian unsigned integer of `size` bytes (1 to 8). The common widths
+// get single loads, since offsets and references are read for every object.
 inline uint64_t ReadBE(const uint8_t* p, size_t size) {
-  uint64_t v = 0;
-  for (size_t i = 0; i < size; ++i) v = (v << 8) | p[i];
-  return v;
+  switch (size) {
+    case 1:
+      return p[0];
+    case 2:
+      return uint64_t{p[0]} << 8 | p[1];
+    case 4: {
+      uint32_t v;
+      std::memcpy(&v, p, 4);
+      return __builtin_bswap32(v);
+    }
+    case 8: {
+      uint64_t v;
+      std::memcpy(&v, p, 8);
+      return __builtin_bswap64(v);
+    }
+    default: {
+      uint64_t v = 0;
+      for (size_t i = 0; i < size; ++i) v = (v << 8) | p[i];
+      return v;
+    }
+  }
 }
 
 // The fewest bytes (1, 2, 4 or 8) that hold v.

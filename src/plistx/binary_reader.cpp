@@ -1,5 +1,6 @@
 #include "plistx/binary_reader.h"
 
+#include <array>
 #include <cstring>
 #include <optional>
 #include <string>
@@ -41,13 +42,12 @@ float floatFromBits(uint32_t bits) {
 
 // Text of ASCII string objects. Bytes above 0x7F do not belong there; they
 // are read as Latin-1 so that the result is still valid UTF-8.
-void appendASCII(std::string& out, const uint8_t* p, size_t n) {
+std::string textOfASCII(const uint8_t* p, size_t n) {
   std::string_view raw(reinterpret_cast<const char*>(p), n);
-  if (IsASCII(raw)) {
-    out.append(raw);
-    return;
-  }
+  if (IsASCII(raw)) return std::string(raw);
+  std::string out;
   for (uint8_t b : raw) AppendUTF8(out, b);
+  return out;
 }
 
 class BinaryReader {
@@ -62,7 +62,8 @@ class BinaryReader {
   }
 
  private:
-  bool fail(std::string text) {
+  // Out of line, so that the decoding paths stay small.
+  [[gnu::cold, gnu::noinline]] bool fail(std::string text) {
     m_error = base::Error("bplist: " + std::move(text));
     return false;
   }
@@ -84,7 +85,6 @@ class BinaryReader {
       return fail("object count " + std::to_string(m_t.numObjects) + " does not fit the offset table");
     }
     if (m_t.topObject >= m_t.numObjects) return fail("top object out of range");
-    m_open.assign(m_t.numObjects, false);
     return true;
   }
 
@@ -102,7 +102,10 @@ class BinaryReader {
 
   // True when `count` items of `unit` bytes from pos stay inside the objects.
   bool fits(size_t pos, uint64_t count, uint64_t unit) {
-    if (count > (m_t.tableOffset - pos) / unit) return fail("object at " + std::to_string(pos) + " runs past its end");
+    uint64_t bytes;
+    if (__builtin_mul_overflow(count, unit, &bytes) || bytes > m_t.tableOffset - pos) {
+      return fail("object at " + std::to_string(pos) + " runs past its end");
+    }
     return true;
   }
 
@@ -207,13 +210,13 @@ class BinaryReader {
     return true;
   }
 
-  // Reads the text of a string object into out; false for other kinds.
+  // Reads the text of a string object (ASCII or UTF-16) into out.
   bool readText(size_t pos, uint8_t marker, std::string& out) {
     uint64_t count;
     if (!readCount(pos, marker & 0xF, count)) return false;
     if (marker >> 4 == kASCII) {
       if (!fits(pos, count, 1) || !spend(count)) return false;
-      appendASCII(out, m_p + pos, count);
+      out = textOfASCII(m_p + pos, count);
     } else {
       if (!fits(pos, count, 2) || !spend(count * 2)) return false;
       AppendUTF16BE(out, m_p + pos, count);
@@ -246,12 +249,16 @@ class BinaryReader {
     return true;
   }
 
-  // Marks a container as open while its members decode, so that a member
-  // that leads back to it is found as a cycle.
+  // Puts a container on the path of open containers while its members
+  // decode; a member that leads back to one on the path is a cycle. The path
+  // is at most kMaxDepth long and usually a few entries, so a scan is cheaper
+  // than marking every object.
   bool enter(uint64_t ref, int depth) {
     if (depth >= kMaxDepth) return fail("nesting deeper than " + std::to_string(kMaxDepth));
-    if (m_open[ref]) return fail("reference cycle through object " + std::to_string(ref));
-    m_open[ref] = true;
+    for (int i = 0; i < depth; ++i) {
+      if (m_path[i] == ref) return fail("reference cycle through object " + std::to_string(ref));
+    }
+    m_path[depth] = ref;
     return true;
   }
 
@@ -266,7 +273,6 @@ class BinaryReader {
     for (uint64_t i = 0; i < count; ++i) {
       if (!readObject(refAt(pos, i), depth + 1, items[i])) return false;
     }
-    m_open[ref] = false;
     out = Value(std::move(items));
     return true;
   }
@@ -285,7 +291,6 @@ class BinaryReader {
       auto it = dict.try_emplace(dict.end(), std::move(key));
       if (!readObject(refAt(pos, count + i), depth + 1, it->second)) return false;
     }
-    m_open[ref] = false;
     out = Value(std::move(dict));
     return true;
   }
@@ -293,7 +298,8 @@ class BinaryReader {
   const uint8_t* m_p;
   size_t m_size;
   Trailer m_t;
-  std::vector<bool> m_open;
+  // Open containers by depth: m_path[d] is the container at depth d.
+  std::array<uint64_t, kMaxDepth> m_path;
   uint64_t m_budget;
   std::optional<base::Error> m_error;
 };

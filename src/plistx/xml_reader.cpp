@@ -76,7 +76,8 @@ class XMLReader {
   }
 
  private:
-  bool fail(std::string text) {
+  // Out of line, so that the decoding paths stay small.
+  [[gnu::cold, gnu::noinline]] bool fail(std::string text) {
     m_error = base::Error("xml: " + std::move(text));
     return false;
   }
