@@ -113,8 +113,8 @@ void expectListening(Process& sim, const std::string& listen) {
 TEST_F(ExecutableTest, ServesEveryShippedPhoneAndTakesCommands) {
   const std::string listen = "unix:" + m_dir + "/usbmuxd.sock";
   Process sim({"--listen", listen, "--all-profiles", "--realistic"});
-  expectListening(sim, listen);
   for (int i = 0; i < 6; ++i) EXPECT_EQ(sim.Line().rfind("attached ", 0), 0u);
+  expectListening(sim, listen);
 
   auto devices = usbmux::ListDevices();
   ASSERT_TRUE(devices.ok()) << devices.error().Text();
@@ -133,12 +133,12 @@ TEST_F(ExecutableTest, ServesEveryShippedPhoneAndTakesCommands) {
 
 TEST_F(ExecutableTest, ListensOnALoopbackPortAndStopsOnSIGTERM) {
   Process sim({"--listen", "tcp:127.0.0.1:0", "--profile", std::string(TARNWICK_DEVICESIM_PROFILES) + "/clean-iphone15"});
+  EXPECT_EQ(sim.Line().rfind("attached clean-iphone15", 0), 0u);
   const std::string first = sim.Line();
   ASSERT_EQ(first.rfind("listening on tcp:127.0.0.1:", 0), 0u) << first;
   EXPECT_NE(first, "listening on tcp:127.0.0.1:0");
   const std::string env = sim.Line();
   setenv("USBMUXD_SOCKET_ADDRESS", env.substr(env.find('=') + 1).c_str(), 1);
-  EXPECT_EQ(sim.Line().rfind("attached clean-iphone15", 0), 0u);
   ASSERT_EQ(usbmux::ListDevices()->size(), 1u);
   sim.Signal(SIGTERM);
   EXPECT_EQ(sim.Wait(), 0);

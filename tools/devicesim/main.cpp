@@ -4,6 +4,9 @@
 //
 //   tarnwick-devicesim --listen unix:/tmp/x.sock --profile profiles/clean-iphone15 …
 //   tarnwick-devicesim --listen tcp:127.0.0.1:0 --all-profiles --realistic
+//
+// It prints "attached …" per phone, then "listening on …" and the value for
+// USBMUXD_SOCKET_ADDRESS once every phone is there.
 #include <csignal>
 #include <cstdio>
 #include <cstring>
@@ -131,8 +134,11 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "tarnwick-devicesim: %s\n", started.error().Text().c_str());
     return 1;
   }
-  std::printf("listening on %s\nUSBMUXD_SOCKET_ADDRESS=%s\n", sim.ListenAddress().c_str(), sim.Address().c_str());
+  // Every phone is there before the address is announced, so a script that
+  // waits for that line finds them all.
   for (auto& profile : *profiles) attach(sim, std::move(profile));
+  std::printf("listening on %s\nUSBMUXD_SOCKET_ADDRESS=%s\n", sim.ListenAddress().c_str(), sim.Address().c_str());
+  std::fflush(stdout);
 
   std::thread([&sim, stopSignals] {
     int signal = 0;
