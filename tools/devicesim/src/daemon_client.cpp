@@ -15,6 +15,7 @@ constexpr int64_t kResultBadCommand = 1;
 constexpr int64_t kResultBadDevice = 2;
 constexpr int64_t kResultConnectionRefused = 3;
 constexpr int64_t kResultBadVersion = 6;
+constexpr auto kEventWriteTimeout = std::chrono::seconds(5);
 
 std::string stringOf(const plistx::Dictionary& d, std::string_view key) {
   return plistx::String(plistx::Get(d, key)).value_or("");
@@ -73,7 +74,10 @@ class Daemon::Client {
     auto subscriber = std::make_shared<Subscriber>();
     subscriber->stream = &m_stream;
     {
+      // The daemon's lock is held while writing, so a host that does not
+      // read must not stall it for long.
       std::lock_guard lock(m_daemon.m_mutex);
+      base::DeadlineGuard deadline(m_stream, kEventWriteTimeout);
       if (!reply(UsbmuxResult(kResultOK))) return false;
       for (const auto& device : m_daemon.m_devices) {
         if (!WriteUsbmuxMessage(m_stream, 0, DeviceRecord(*device)).ok()) return false;
