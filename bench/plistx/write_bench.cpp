@@ -1,5 +1,6 @@
 // Binary writing of flat dictionaries of 3,000 and 30,000 items: the time
-// per item stays the same when the writer is linear.
+// per item stays the same when the writer is linear. 300,000 items show
+// that it also holds once the value no longer fits the caches.
 #include <benchmark/benchmark.h>
 
 #include "ioreg_fixture.h"
@@ -27,7 +28,7 @@ void BM_WriteXML_tarnwick(benchmark::State& state) {
   state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * items));
 }
 
-BENCHMARK(BM_WriteBinary_tarnwick)->Arg(3000)->Arg(30000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WriteBinary_tarnwick)->Arg(3000)->Arg(30000)->Arg(300000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_WriteXML_tarnwick)->Arg(3000)->Arg(30000)->Unit(benchmark::kMillisecond);
 
 }  // namespace

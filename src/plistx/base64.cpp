@@ -49,11 +49,25 @@ void AppendBase64(std::string& out, std::span<const uint8_t> bytes) {
 
 bool DecodeBase64(std::string_view text, Data& out) {
   out.reserve(out.size() + text.size() / 4 * 3);
+  const auto* p = reinterpret_cast<const uint8_t*>(text.data());
+  size_t n = text.size(), i = 0;
   uint32_t bits = 0;
   int count = 0;
   bool padded = false;
-  for (char c : text) {
-    uint8_t v = kTable[static_cast<uint8_t>(c)];
+  while (i < n) {
+    // Four plain characters at once: the body of every line.
+    if (count == 0 && i + 4 <= n) {
+      uint8_t a = kTable[p[i]], b = kTable[p[i + 1]], c = kTable[p[i + 2]], d = kTable[p[i + 3]];
+      if ((a | b | c | d) < 64 && !padded) {
+        uint32_t group = a << 18 | b << 12 | c << 6 | d;
+        out.push_back(static_cast<uint8_t>(group >> 16));
+        out.push_back(static_cast<uint8_t>(group >> 8));
+        out.push_back(static_cast<uint8_t>(group));
+        i += 4;
+        continue;
+      }
+    }
+    uint8_t v = kTable[p[i++]];
     if (v == kSkip) continue;
     if (v == kBad) return false;
     if (v == kPad) {

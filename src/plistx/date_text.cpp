@@ -92,7 +92,9 @@ bool ParseDate(std::string_view text, double& seconds) {
       !parseField(text, 11, 2, hour) || !parseField(text, 14, 2, minute) || !parseField(text, 17, 2, second)) {
     return false;
   }
-  if (month < 1 || month > 12 || day < 1 || day > daysInMonth(year, month) || hour > 23 || minute > 59 ||
+  // Year 0 exists in ISO 8601 but not in the writer's range, so it is refused
+  // to keep every date that reads also writable.
+  if (year < 1 || month < 1 || month > 12 || day < 1 || day > daysInMonth(year, month) || hour > 23 || minute > 59 ||
       second > 60) {
     return false;
   }

@@ -24,6 +24,8 @@ constexpr unsigned kParseFlags =
 
 std::string_view nameOf(pugi::xml_node node) { return node.name(); }
 
+bool named(const char* name, const char* want) { return std::strcmp(name, want) == 0; }
+
 std::string_view trim(std::string_view s) {
   constexpr std::string_view kSpace = " \t\r\n";
   size_t first = s.find_first_not_of(kSpace);
@@ -95,33 +97,34 @@ class XMLReader {
   }
 
   bool readValue(pugi::xml_node node, int depth, Value& out) {
-    std::string_view name = nameOf(node);
-    switch (name.empty() ? '\0' : name[0]) {
+    // One look at the first letter, then a comparison the compiler expands.
+    const char* name = node.name();
+    switch (name[0]) {
       case 's':
-        if (name == "string") {
+        if (named(name, "string")) {
           out = Value(std::string(textOf(node, m_joined)));
           return true;
         }
         break;
       case 'i':
-        if (name == "integer") return readInteger(textOf(node, m_joined), out);
+        if (named(name, "integer")) return readInteger(textOf(node, m_joined), out);
         break;
       case 't':
-        if (name == "true") return out = Value(true), true;
+        if (named(name, "true")) return out = Value(true), true;
         break;
       case 'f':
-        if (name == "false") return out = Value(false), true;
+        if (named(name, "false")) return out = Value(false), true;
         break;
       case 'r':
-        if (name == "real") return readReal(textOf(node, m_joined), out);
+        if (named(name, "real")) return readReal(textOf(node, m_joined), out);
         break;
       case 'd':
-        if (name == "dict") return readDict(node, depth, out);
-        if (name == "data") return readData(textOf(node, m_joined), out);
-        if (name == "date") return readDate(textOf(node, m_joined), out);
+        if (named(name, "dict")) return readDict(node, depth, out);
+        if (named(name, "data")) return readData(textOf(node, m_joined), out);
+        if (named(name, "date")) return readDate(textOf(node, m_joined), out);
         break;
       case 'a':
-        if (name == "array") return readArray(node, depth, out);
+        if (named(name, "array")) return readArray(node, depth, out);
         break;
       default:
         break;
@@ -194,7 +197,7 @@ class XMLReader {
     if (depth >= kMaxDepth) return fail("nesting deeper than " + std::to_string(kMaxDepth));
     Dictionary dict;
     for (pugi::xml_node key = firstElement(node); key; key = nextElement(key)) {
-      if (nameOf(key) != "key") return fail("<" + std::string(nameOf(key)) + "> where a <key> belongs");
+      if (!named(key.name(), "key")) return fail("<" + std::string(nameOf(key)) + "> where a <key> belongs");
       pugi::xml_node value = nextElement(key);
       if (!value) return fail("<key> without a value");
       // Keys mostly arrive sorted, so the end is the right hint; a repeated

@@ -83,6 +83,7 @@ TEST(XMLReadTest, BadInputFails) {
       "<plist><real>one</real></plist>",
       "<plist><date>2024-13-02T03:04:05Z</date></plist>",
       "<plist><date>2023-02-29T03:04:05Z</date></plist>",
+      "<plist><date>0000-01-01T00:00:00Z</date></plist>",
       "<plist><data>A*==</data></plist>",
       "<plist><data>A</data></plist>",
       "<plist><blob/></plist>",
