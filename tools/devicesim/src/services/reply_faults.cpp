@@ -10,7 +10,8 @@ namespace devicesim {
 
 namespace {
 
-// Runtime entry holding, per fault kind, how often it has fired.
+// Runtime entry holding, per fault kind and request type, how often it has
+// fired over the phone's life.
 constexpr char kFiredKey[] = "ServiceFaultsFired";
 
 // True when the fault matches and still has firings left; counts it then.
@@ -19,7 +20,7 @@ bool fires(ServiceContext& context, const char* kind, const std::string& on, int
   std::lock_guard lock(context.stateMutex);
   auto& fired = context.runtime[kFiredKey];
   if (!fired.IsDict()) fired = plistx::Dictionary{};
-  auto& count = (*fired.AsDict())[kind];
+  auto& count = (*fired.AsDict())[std::string(kind) + ":" + on];
   int64_t done = plistx::Int(count);
   if (times > 0 && done >= times) return false;
   count = plistx::Value(done + 1);
