@@ -2,6 +2,8 @@
 
 #include <fmt/format.h>
 
+#include <strings.h>
+
 #include <cstdlib>
 #include <mutex>
 
@@ -95,6 +97,9 @@ DaemonAddress Address() {
     for (char& ch : network) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
     return {network, value.substr(scheme + 3)};
   }
+  // "unix:/path" names a Unix socket, although it holds a colon: no TCP
+  // host is called "unix", and the simulator and its users write it so.
+  if (value.size() > 5 && strncasecmp(value.c_str(), "unix:", 5) == 0) return {"unix", value.substr(5)};
   if (value.find(':') != std::string::npos) return {"tcp", value};
   return {"unix", value};
 }

@@ -28,6 +28,7 @@ TEST(Address, ReadsTheEnvironmentVariable) {
       {"unix:///tmp/mux.sock", "unix", "/tmp/mux.sock"},
       {"localhost:27015", "tcp", "localhost:27015"},
       {"/tmp/mux.sock", "unix", "/tmp/mux.sock"},
+      {"unix:/tmp/mux.sock", "unix", "/tmp/mux.sock"},
   };
   for (const auto& c : cases) {
     if (c.env) ::setenv("USBMUXD_SOCKET_ADDRESS", c.env, 1);
