@@ -32,10 +32,12 @@ install_missing_packages() {
   fi
 }
 
-# build_tree DIR [cmake options…]
+# build_tree DIR [cmake options…]: configures DIR and builds what is named
+# in BUILD_TARGETS (everything when empty).
 build_tree() {
   local dir="$1"
   shift
   cmake -S "$ROOT" -B "$dir" -G Ninja "$@" >/dev/null
-  ninja -C "$dir" -j "$(nproc)" >&2
+  # shellcheck disable=SC2086
+  ninja -C "$dir" -j "$(nproc)" ${BUILD_TARGETS:-} >&2
 }
