@@ -20,10 +20,12 @@ constexpr uint64_t kChunk = 1 << 20;
 Dictionary reports() {
   Array files{
       Dictionary{{"Path", "/Analytics/Analytics-2024-05-01-093015.ips.ca.synced"},
-                 {"Analytics", Dictionary{{"Size", int64_t(2 * kChunk)},
-                                          {"Battery", Dictionary{{"CycleCount", int64_t(312)}}}}}},
+                 {"Analytics",
+                  Dictionary{{"Size", int64_t(2 * kChunk)}, {"Battery", Dictionary{{"CycleCount", int64_t(312)}}}}}},
       Dictionary{{"Path", "/Analytics/Analytics-Daily.plist"}, {"Text", "<plist/>"}},
-      Dictionary{{"Path", "/Retired/log-aggregated-2022-01-05-101010.ips"}, {"Size", int64_t(300)}, {"OpenStatus", int64_t(10)}},
+      Dictionary{{"Path", "/Retired/log-aggregated-2022-01-05-101010.ips"},
+                 {"Size", int64_t(300)},
+                 {"OpenStatus", int64_t(10)}},
       Dictionary{{"Path", "/Analytics/Analytics-2024-05-02-093015.ips"}, {"Size", int64_t(10)}, {"Pending", true}},
   };
   return {{"CrashReports", Dictionary{{"Files", files}, {"Directories", Array{"/Panics"}}}}};
@@ -67,8 +69,8 @@ TEST(AFCServiceTest, FileInformationGivesSizeKindAndTimeFromTheName) {
 TEST(AFCServiceTest, ReadsTwoMebibytesInThreeRequests) {
   ServiceHarness copy(kCrashReportCopy, reports());
   AFCClient afc(copy.client());
-  auto open = afc.Call(kOpen, AFCClient::Path("/Analytics/Analytics-2024-05-01-093015.ips.ca.synced",
-                                              AFCClient::Words({1})));
+  auto open =
+      afc.Call(kOpen, AFCClient::Path("/Analytics/Analytics-2024-05-01-093015.ips.ca.synced", AFCClient::Words({1})));
   ASSERT_TRUE(open.ok());
   ASSERT_EQ(open->operation, kOpenResult);
   uint64_t handle = open->Word();

@@ -1,8 +1,8 @@
+#include "services/analytics_log.h"
+
 #include <gtest/gtest.h>
 
 #include <regex>
-
-#include "services/analytics_log.h"
 
 namespace devicesim {
 namespace {
@@ -11,8 +11,8 @@ namespace {
 // ones whose names speak of the battery.
 std::map<std::string, int64_t> batteryValues(const std::vector<uint8_t>& log) {
   static const std::regex entry(R"re("?last_value_([A-Za-z0-9_]+)"?\s*[:=]\s*"?(-?\d+))re");
-  static const std::regex battery(R"(capacity|cycle|battery|charge|fcc|qmax|health|auth|genuine|temperature|soc\b|ra\d)",
-                                  std::regex::icase);
+  static const std::regex battery(
+      R"(capacity|cycle|battery|charge|fcc|qmax|health|auth|genuine|temperature|soc\b|ra\d)", std::regex::icase);
   std::string text(log.begin(), log.end());
   std::map<std::string, int64_t> out;
   for (std::sregex_iterator it(text.begin(), text.end(), entry), end; it != end; ++it) {

@@ -117,8 +117,8 @@ TEST(DiagnosticsRelayTest, AllCarriesTheGasGauge) {
 
 TEST(DiagnosticsRelayTest, MobileGestaltAnswersTheKeysItKnowsAndTheSysCfgBlock) {
   ServiceHarness relay(kDiagnosticsRelay, phone());
-  auto reply = relay.Call({{"Request", "MobileGestalt"},
-                           {"MobileGestaltKeys", Array{"SerialNumber", "ReleaseType", "SysCfg"}}});
+  auto reply =
+      relay.Call({{"Request", "MobileGestalt"}, {"MobileGestaltKeys", Array{"SerialNumber", "ReleaseType", "SysCfg"}}});
   ASSERT_TRUE(reply.ok());
   EXPECT_EQ(plistx::String(plistx::Get(*reply, "Status")), "Success");
   const auto* gestalt = plistx::Dict(diag(*reply, "MobileGestalt"));

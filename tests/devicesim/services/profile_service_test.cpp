@@ -38,8 +38,8 @@ TEST(ProfileServiceTest, CloudConfigurationMayBeEmpty) {
   ASSERT_TRUE(list.ok());
   EXPECT_EQ(*plistx::Get(*list, "OrderedIdentifiers"), plistx::Value(Array{}));
 
-  ServiceHarness enrolled(kProfileService,
-                          {{"CloudConfiguration", Dictionary{{"OrganizationName", "Northwind"}, {"IsSupervised", true}}}});
+  ServiceHarness enrolled(
+      kProfileService, {{"CloudConfiguration", Dictionary{{"OrganizationName", "Northwind"}, {"IsSupervised", true}}}});
   auto cloud = enrolled.Call({{"RequestType", "GetCloudConfiguration"}});
   ASSERT_TRUE(cloud.ok());
   EXPECT_EQ(plistx::String(plistx::Path(*cloud, {"CloudConfiguration", "OrganizationName"})), "Northwind");

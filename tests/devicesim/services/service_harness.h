@@ -3,6 +3,7 @@
 // the other end.
 #pragma once
 
+#include <gtest/gtest.h>
 #include <sys/socket.h>
 
 #include <map>
@@ -10,8 +11,6 @@
 #include <mutex>
 #include <string>
 #include <thread>
-
-#include <gtest/gtest.h>
 
 #include "base/socket_stream.h"
 #include "plistx/framed.h"

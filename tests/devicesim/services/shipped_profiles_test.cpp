@@ -76,8 +76,8 @@ std::vector<Log> analyticsLogs(const Dictionary& profile) {
 }
 
 TEST(ShippedProfilesTest, EveryPhoneServesABatteryAndItsParts) {
-  for (const char* name : {"clean-iphone15", "repaired-iphone8", "demo-unit", "untrusted-iphone13", "locked-iphone",
-                           "wifi-iphone"}) {
+  for (const char* name :
+       {"clean-iphone15", "repaired-iphone8", "demo-unit", "untrusted-iphone13", "locked-iphone", "wifi-iphone"}) {
     SCOPED_TRACE(name);
     Dictionary profile = load(name);
     ASSERT_FALSE(profile.empty());
@@ -87,7 +87,8 @@ TEST(ShippedProfilesTest, EveryPhoneServesABatteryAndItsParts) {
     EXPECT_NE(plistx::Dict(plistx::Get(*battery, "BatteryData")), nullptr);
     EXPECT_GT(plistx::Int(plistx::Get(*battery, "DesignCapacity")), 1000);
     EXPECT_EQ(plistx::Int(plistx::Get(*battery, "CurrentCapacity")),
-              plistx::Int(plistx::Path(profile, {"Lockdown", "Domains", "com.apple.mobile.battery", "BatteryCurrentCapacity"})));
+              plistx::Int(plistx::Path(profile,
+                                       {"Lockdown", "Domains", "com.apple.mobile.battery", "BatteryCurrentCapacity"})));
     EXPECT_NE(plistx::Path(profile, {"DiagnosticsAll", "GasGauge", "CycleCount"}), nullptr);
     auto platform = ioreg(profile, {"", "", "IOPlatformExpertDevice"});
     ASSERT_TRUE(platform);
@@ -130,7 +131,8 @@ TEST(ShippedProfilesTest, RepairedPhoneShowsItsNewBatteryAndDisplay) {
   EXPECT_EQ(entries.at("NSrN").size(), 20u);
 
   auto logs = analyticsLogs(profile);
-  auto withValues = std::find_if(logs.begin(), logs.end(), [](const Log& l) { return l.values.contains("CycleCount"); });
+  auto withValues =
+      std::find_if(logs.begin(), logs.end(), [](const Log& l) { return l.values.contains("CycleCount"); });
   ASSERT_NE(withValues, logs.end());
   EXPECT_NE(withValues, logs.begin()) << "newer logs without values come first";
   EXPECT_GT(withValues->values.at("CycleCount"), plistx::Int(plistx::Get(*battery, "CycleCount")));
@@ -149,9 +151,11 @@ TEST(ShippedProfilesTest, DemoUnitDisagreesAndIsManagedAndJailbroken) {
   for (const auto& app : *plistx::Get(profile, "Apps")->AsArray()) {
     ids.insert(text(plistx::Get(*plistx::Dict(app), "CFBundleIdentifier")));
   }
-  for (const char* tool : {"com.saurik.Cydia", "org.coolstar.SileoStore", "xyz.willy.Zebra"}) EXPECT_TRUE(ids.contains(tool));
+  for (const char* tool : {"com.saurik.Cydia", "org.coolstar.SileoStore", "xyz.willy.Zebra"})
+    EXPECT_TRUE(ids.contains(tool));
   bool mdm = false;
-  for (const auto& p : *plistx::Get(profile, "Profiles")->AsArray()) mdm |= plistx::Bool(plistx::Get(*plistx::Dict(p), "IsMDMProfile"));
+  for (const auto& p : *plistx::Get(profile, "Profiles")->AsArray())
+    mdm |= plistx::Bool(plistx::Get(*plistx::Dict(p), "IsMDMProfile"));
   EXPECT_TRUE(mdm);
   EXPECT_FALSE(text(plistx::Path(profile, {"CloudConfiguration", "OrganizationName"})).empty());
   EXPECT_TRUE(analyticsLogs(profile).empty());

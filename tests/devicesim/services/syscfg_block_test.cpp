@@ -1,6 +1,7 @@
+#include "services/syscfg_block.h"
+
 #include <gtest/gtest.h>
 
-#include "services/syscfg_block.h"
 #include "syscfg/syscfg.h"
 
 namespace devicesim {
@@ -17,10 +18,10 @@ uint32_t le32(const Data& block, size_t at) {
 
 TEST(SysCfgBlockTest, BuildsWhatTheParserReadsBack) {
   Dictionary entries{
-      {"SrNm", "F17X8FUXJC67"},                                      // plain, zero-padded
-      {"WMac", Data{0x8c, 0x86, 0x1e, 0x4a, 0x02, 0xb7}},             // raw bytes
+      {"SrNm", "F17X8FUXJC67"},                                         // plain, zero-padded
+      {"WMac", Data{0x8c, 0x86, 0x1e, 0x4a, 0x02, 0xb7}},               // raw bytes
       {"CLHS", Array{int64_t(2), int64_t(0), int64_t(0), int64_t(0)}},  // little-endian words
-      {"Batt", "F5D7311MABCHJKL1A"},                                 // 17 bytes: indirect
+      {"Batt", "F5D7311MABCHJKL1A"},                                    // 17 bytes: indirect
       {"MtSN", std::string(44, 'C')},
   };
   auto block = BuildSysCfgBlock(entries);

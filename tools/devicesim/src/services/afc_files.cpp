@@ -38,7 +38,7 @@ std::vector<uint8_t> fillerBytes(const std::string& name, uint64_t size) {
 }
 
 base::Result<std::shared_ptr<const std::vector<uint8_t>>> contentsOf(const plistx::Dictionary& file,
-                                                                      const std::string& path) {
+                                                                     const std::string& path) {
   using Bytes = std::vector<uint8_t>;
   if (const auto* text = plistx::Get(file, "Text"); text && text->AsString()) {
     return std::make_shared<const Bytes>(text->AsString()->begin(), text->AsString()->end());

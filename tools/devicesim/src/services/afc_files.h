@@ -16,10 +16,10 @@ namespace devicesim {
 
 struct AFCNode {
   bool directory = false;
-  int64_t modifiedNanos = 0;                         // since the Unix epoch
+  int64_t modifiedNanos = 0;                          // since the Unix epoch
   std::shared_ptr<const std::vector<uint8_t>> bytes;  // a file's contents
-  std::vector<std::string> children;                 // a directory's entry names, in listing order
-  uint64_t openStatus = 0;                           // the AFC status opening the file answers; 0 = opens
+  std::vector<std::string> children;                  // a directory's entry names, in listing order
+  uint64_t openStatus = 0;                            // the AFC status opening the file answers; 0 = opens
 };
 
 class AFCFileTree {

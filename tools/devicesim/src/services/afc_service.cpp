@@ -21,12 +21,18 @@ constexpr uint64_t kMaxRead = 8 * 1024 * 1024;
 // Operation names as the Faults entries give them.
 std::string operationName(uint64_t op) {
   switch (op) {
-    case afc::kOpReadDir: return "ReadDir";
-    case afc::kOpGetFileInfo: return "GetFileInfo";
-    case afc::kOpFileOpen: return "FileOpen";
-    case afc::kOpFileRead: return "FileRead";
-    case afc::kOpFileClose: return "FileClose";
-    default: return "AFC" + std::to_string(op);
+    case afc::kOpReadDir:
+      return "ReadDir";
+    case afc::kOpGetFileInfo:
+      return "GetFileInfo";
+    case afc::kOpFileOpen:
+      return "FileOpen";
+    case afc::kOpFileRead:
+      return "FileRead";
+    case afc::kOpFileClose:
+      return "FileClose";
+    default:
+      return "AFC" + std::to_string(op);
   }
 }
 
@@ -77,12 +83,18 @@ class AFCSession {
  private:
   AFCPacket answer(const AFCPacket& request) {
     switch (request.operation) {
-      case afc::kOpReadDir: return readDir(pathArgument(request.header, 0));
-      case afc::kOpGetFileInfo: return fileInfo(pathArgument(request.header, 0));
-      case afc::kOpFileOpen: return open(ReadLE64(request.header, 0), pathArgument(request.header, 8));
-      case afc::kOpFileRead: return read(ReadLE64(request.header, 0), ReadLE64(request.header, 8));
-      case afc::kOpFileClose: return statusReply(m_open.erase(ReadLE64(request.header, 0)) ? afc::kSuccess : afc::kInvalidArgument);
-      default: return statusReply(afc::kUnknownPacketType);
+      case afc::kOpReadDir:
+        return readDir(pathArgument(request.header, 0));
+      case afc::kOpGetFileInfo:
+        return fileInfo(pathArgument(request.header, 0));
+      case afc::kOpFileOpen:
+        return open(ReadLE64(request.header, 0), pathArgument(request.header, 8));
+      case afc::kOpFileRead:
+        return read(ReadLE64(request.header, 0), ReadLE64(request.header, 8));
+      case afc::kOpFileClose:
+        return statusReply(m_open.erase(ReadLE64(request.header, 0)) ? afc::kSuccess : afc::kInvalidArgument);
+      default:
+        return statusReply(afc::kUnknownPacketType);
     }
   }
 

@@ -86,8 +86,8 @@ std::string batteryRecord(const AnalyticsLogSettings& s, int64_t date) {
     if (!message.empty()) message += ",";
     message += "\"last_value_" + name + "\":" + std::to_string(value);
   }
-  return "{\"message\":{" + message + "},\"name\":\"" + kBatteryEvent + "\",\"eventTime\":" +
-         std::to_string((date - 3600) * 1000) + ",\"eventType\":\"aggregate\"}\n";
+  return "{\"message\":{" + message + "},\"name\":\"" + kBatteryEvent +
+         "\",\"eventTime\":" + std::to_string((date - 3600) * 1000) + ",\"eventType\":\"aggregate\"}\n";
 }
 
 // Brings the log to exactly `size` bytes with further records and one

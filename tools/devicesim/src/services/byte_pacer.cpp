@@ -27,7 +27,8 @@ base::Status BytePacer::Write(base::Stream& stream, std::span<const uint8_t> dat
 void BytePacer::waitFor(size_t bytes) {
   auto now = base::Clock::now();
   auto due = [&](uint64_t sent) {
-    return m_start + std::chrono::duration_cast<base::Clock::duration>(std::chrono::duration<double>(double(sent) / m_rate));
+    return m_start +
+           std::chrono::duration_cast<base::Clock::duration>(std::chrono::duration<double>(double(sent) / m_rate));
   };
   if (m_sent == 0 || due(m_sent) < now) {
     m_start = now;

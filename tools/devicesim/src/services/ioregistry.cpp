@@ -88,8 +88,8 @@ plistx::Dictionary treeOf(const plistx::Dictionary& section, const std::string& 
 }  // namespace
 
 std::optional<plistx::Dictionary> LookUpIORegistry(const plistx::Dictionary& section, const IORegistryQuery& query) {
-  bool wholePlane = !query.plane.empty() && query.className.empty() &&
-                    (query.name.empty() || query.name == rootName(query.plane));
+  bool wholePlane =
+      !query.plane.empty() && query.className.empty() && (query.name.empty() || query.name == rootName(query.plane));
   if (wholePlane) return treeOf(section, query.plane);
   if (query.name.empty() && query.className.empty()) return std::nullopt;
   if (const auto* entries = entriesOf(section)) {

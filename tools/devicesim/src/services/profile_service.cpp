@@ -20,8 +20,8 @@ plistx::Dictionary profileList(const plistx::Dictionary& profile) {
       plistx::Dictionary meta = *entry;
       meta.erase("Identifier");
       order.push_back(id);
-      manifest[id] = plistx::Dictionary{{"Description", plistx::String(plistx::Get(meta, "PayloadDisplayName")).value_or(id)},
-                                        {"IsActive", true}};
+      manifest[id] = plistx::Dictionary{
+          {"Description", plistx::String(plistx::Get(meta, "PayloadDisplayName")).value_or(id)}, {"IsActive", true}};
       metadata[id] = std::move(meta);
     }
   }
@@ -50,8 +50,9 @@ void ServeProfileService(base::Stream& stream, ServiceContext& context) {
     } else if (type == "GetCloudConfiguration") {
       reply = cloudConfiguration(context.profile);
     } else {
-      reply = {{"Status", "Error"}, {"ErrorChain", plistx::Array{plistx::Dictionary{{"ErrorCode", int64_t(9000)},
-                                                                                   {"LocalizedDescription", "Unknown request type"}}}}};
+      reply = {{"Status", "Error"},
+               {"ErrorChain", plistx::Array{plistx::Dictionary{{"ErrorCode", int64_t(9000)},
+                                                               {"LocalizedDescription", "Unknown request type"}}}}};
     }
     if (!replier.Reply(type, reply)) return;
   }
