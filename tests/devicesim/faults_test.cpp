@@ -1,6 +1,7 @@
 // Faults on demand: slow, silent, confused and vanishing phones.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <thread>
 
 #include "host_peer.h"
@@ -14,10 +15,11 @@ constexpr const char* kUDID = "00008120-001F5DACDCC99396";
 
 class FaultsTest : public SimTest {
  protected:
-  // Attaches the clean phone with these faults, pairs and starts a session.
-  void Start(Faults faults) {
+  // Attaches the clean phone with the faults set by `set`, pairs and starts
+  // a session.
+  void Start(const std::function<void(Faults&)>& set) {
     Profile profile = ShippedProfile("clean-iphone15");
-    profile.faults = std::move(faults);
+    set(profile.faults);
     m_id = Attach(std::move(profile));
     Reconnect();
     std::string error;
@@ -46,7 +48,10 @@ int64_t resultCode(const base::Error& err) {
 }
 
 TEST_F(FaultsTest, HangLeavesOneRequestUnansweredThenAnswersAgain) {
-  Start({.hangOn = "GetValue:com.apple.disk_usage", .hangTimes = 1});
+  Start([](Faults& f) {
+    f.hangOn = "GetValue:com.apple.disk_usage";
+    f.hangTimes = 1;
+  });
   EXPECT_TRUE(GetDomain("com.apple.mobile.battery").ok());
   auto hung = GetDomain("com.apple.disk_usage");  // the peer gives up after 5 s
   ASSERT_FALSE(hung.ok());
@@ -57,7 +62,10 @@ TEST_F(FaultsTest, HangLeavesOneRequestUnansweredThenAnswersAgain) {
 }
 
 TEST_F(FaultsTest, WrongReplyAnswersAnotherRequest) {
-  Start({.wrongReplyOn = "StartService", .wrongReplyTimes = 1});
+  Start([](Faults& f) {
+    f.wrongReplyOn = "StartService";
+    f.wrongReplyTimes = 1;
+  });
   auto reply = m_peer->Call({{"Request", "StartService"}, {"Service", "com.apple.mobile.installation_proxy"}});
   ASSERT_TRUE(reply.ok());
   EXPECT_EQ(plistx::String(plistx::Get(*reply, "Request")), "GetValue");
@@ -67,15 +75,17 @@ TEST_F(FaultsTest, WrongReplyAnswersAnotherRequest) {
 }
 
 TEST_F(FaultsTest, CloseMidFrameCutsTheReplyOff) {
-  Start({.closeMidFrameOn = "GetValue:com.apple.disk_usage"});
+  Start([](Faults& f) { f.closeMidFrameOn = "GetValue:com.apple.disk_usage"; });
   auto reply = GetDomain("com.apple.disk_usage");
   ASSERT_FALSE(reply.ok());
   EXPECT_FALSE(base::IsTimeout(reply.error())) << reply.error().Text();
 }
 
 TEST_F(FaultsTest, DelayHoldsEveryReply) {
-  Start({});
-  ASSERT_TRUE(m_sim.SetFaults(kUDID, {.delayMillis = 300}).ok());
+  Start([](Faults&) {});
+  Faults slow;
+  slow.delayMillis = 300;
+  ASSERT_TRUE(m_sim.SetFaults(kUDID, slow).ok());
   const auto start = std::chrono::steady_clock::now();
   ASSERT_TRUE(GetDomain("com.apple.disk_usage").ok());
   EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(300));
@@ -91,7 +101,7 @@ TEST_F(FaultsTest, RefusesConnectionsAsOftenAsAsked) {
 }
 
 TEST_F(FaultsTest, RefusesOneServiceItsConnections) {
-  Start({.refuseServiceConnects = {{"com.apple.mobile.diagnostics_relay", 1}}});
+  Start([](Faults& f) { f.refuseServiceConnects["com.apple.mobile.diagnostics_relay"] = 1; });
   auto start = [&] {
     auto reply = m_peer->Call({{"Request", "StartService"}, {"Service", "com.apple.mobile.diagnostics_relay"}});
     EXPECT_TRUE(reply.ok());
@@ -104,7 +114,7 @@ TEST_F(FaultsTest, RefusesOneServiceItsConnections) {
 }
 
 TEST_F(FaultsTest, DetachOnARequestUnplugsThePhone) {
-  Start({.detachOn = "StartService:com.apple.mobile.installation_proxy"});
+  Start([](Faults& f) { f.detachOn = "StartService:com.apple.mobile.installation_proxy"; });
   std::stop_source stop;
   auto events = usbmux::Listen(stop.get_token());
   ASSERT_TRUE(events.ok());
@@ -119,7 +129,7 @@ TEST_F(FaultsTest, DetachOnARequestUnplugsThePhone) {
 }
 
 TEST_F(FaultsTest, StopDaemonOnARequestTakesUsbmuxdAway) {
-  Start({.stopDaemonOn = "GetValue:com.apple.mobile.battery"});
+  Start([](Faults& f) { f.stopDaemonOn = "GetValue:com.apple.mobile.battery"; });
   EXPECT_FALSE(GetDomain("com.apple.mobile.battery").ok());
   m_sim.WaitUntilStopped();
   // The socket goes away as soon as the daemon's accept loop has ended.

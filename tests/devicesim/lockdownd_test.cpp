@@ -117,7 +117,8 @@ TEST_F(LockdowndTest, SomeValuesAreToldOnlyWhenAskedByName) {
   PairWith(ShippedProfile("clean-iphone15"));
   StartSession();
   // Find My: the domain as a whole is empty, the key answers.
-  const auto* fmip = plistx::Dict(plistx::Get(Get("com.apple.fmip", ""), "Value"));
+  const plistx::Dictionary whole = Get("com.apple.fmip", "");
+  const auto* fmip = plistx::Dict(plistx::Get(whole, "Value"));
   ASSERT_NE(fmip, nullptr);
   EXPECT_TRUE(fmip->empty());
   EXPECT_TRUE(plistx::Bool(plistx::Get(Get("com.apple.fmip", "IsAssociated"), "Value")));

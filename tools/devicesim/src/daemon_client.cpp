@@ -126,13 +126,15 @@ class Daemon::Client {
     const uint16_t port = portOf(request);
     if (port == kLockdownPort) {
       StreamRegistration registration(*device, m_stream);
-      if (registration.ok() && reply(UsbmuxResult(kResultOK))) RunLockdownd(*device, m_stream, m_daemon.m_hooks);
+      if (!registration.ok()) return reply(UsbmuxResult(kResultBadDevice));  // unplugged meanwhile
+      if (reply(UsbmuxResult(kResultOK))) RunLockdownd(*device, m_stream, m_daemon.m_hooks);
       return false;
     }
     auto service = device->TakeServicePort(port);
     if (!service || device->TakeRefusal(service->service)) return reply(UsbmuxResult(kResultConnectionRefused));
     StreamRegistration registration(*device, m_stream);
-    if (registration.ok() && reply(UsbmuxResult(kResultOK))) RunService(*device, m_stream, *service, m_daemon.m_services);
+    if (!registration.ok()) return reply(UsbmuxResult(kResultBadDevice));
+    if (reply(UsbmuxResult(kResultOK))) RunService(*device, m_stream, *service, m_daemon.m_services);
     return false;
   }
 
