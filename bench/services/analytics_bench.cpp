@@ -1,6 +1,7 @@
 // Battery values from a 32 MiB analytics log with about 5,000 value entries,
 // against the floor of merely finding every "last_value_" with memmem, and
-// the plain pattern run over the whole text.
+// the plain pattern run over the whole text; then hostile logs, which must
+// stay linear.
 #include <benchmark/benchmark.h>
 #include <string.h>
 
@@ -81,6 +82,38 @@ void BM_PlainPattern(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * log.size()));
 }
 BENCHMARK(BM_PlainPattern)->Unit(benchmark::kMillisecond);
+
+// Hostile logs of the same size: the prefix repeated without a break (one
+// endless name), and short entries that never reach a number.
+const std::string& hostileLog(int kind) {
+  static const std::string logs[2] = {
+      [] {
+        std::string s;
+        while (s.size() < kLogBytes) s += "last_value_";
+        return s;
+      }(),
+      [] {
+        std::string s;
+        while (s.size() < kLogBytes) s += "last_value_CycleCount: x ";
+        return s;
+      }(),
+  };
+  return logs[kind];
+}
+
+void BM_ParseAnalyticsBatteryHostile(benchmark::State& state) {
+  const std::string& log = hostileLog(static_cast<int>(state.range(0)));
+  for (auto _ : state) benchmark::DoNotOptimize(services::ParseAnalyticsBattery(bytesOf(log)));
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * log.size()));
+}
+BENCHMARK(BM_ParseAnalyticsBatteryHostile)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+void BM_PlainPatternHostile(benchmark::State& state) {
+  const std::string& log = hostileLog(static_cast<int>(state.range(0)));
+  for (auto _ : state) benchmark::DoNotOptimize(services::parseAnalyticsBatteryPlain(bytesOf(log)));
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * log.size()));
+}
+BENCHMARK(BM_PlainPatternHostile)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -39,6 +39,16 @@ const RE2& batteryName() {
   return re;
 }
 
+bool isNameChar(char c) {
+  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_';
+}
+
+// The end of the run of name characters that starts at from.
+size_t endOfName(const char* text, size_t from, size_t size) {
+  while (from < size && isNameChar(text[from])) ++from;
+  return from;
+}
+
 // Stores one entry when its name is a battery value and its number fits.
 void keep(BatteryValues& values, re2::StringPiece name, re2::StringPiece number) {
   if (!RE2::PartialMatch(name, batteryName())) return;
@@ -63,7 +73,11 @@ BatteryValues ParseAnalyticsBattery(std::span<const uint8_t> bytes) {
     const size_t at = static_cast<const char*>(hit) - text;
     const re2::StringPiece rest(text + at, size - at);
     if (!entry.Match(rest, 0, rest.size(), RE2::ANCHOR_START, groups, 3)) {
-      pos = at + 1;
+      // "last_value_" is made of name characters, so any later one inside
+      // this name ends where this name ends and meets the same text after
+      // it: it fails too. Skipping the whole name keeps hostile input (the
+      // prefix repeated for megabytes) linear instead of quadratic.
+      pos = endOfName(text, at + kEntryStart.size(), size);
       continue;
     }
     keep(values, groups[1], groups[2]);

@@ -31,6 +31,16 @@ TEST(ParseAnalyticsBatteryTest, LaterEntryWinsUnlessItsNumberDoesNotFit) {
             (BatteryValues{{"CycleCount", INT64_MIN}}));
 }
 
+// The name runs over any "last_value_" inside it, as the plain pattern does.
+TEST(ParseAnalyticsBatteryTest, NameHoldingThePrefix) {
+  EXPECT_EQ(parse("last_value_last_value_CycleCount: 5"), (BatteryValues{{"last_value_CycleCount", 5}}));
+  EXPECT_TRUE(parse("last_value_last_value_CycleCount 5 last_value_last_value_").empty());
+  std::string repeated;
+  for (int i = 0; i < 100000; ++i) repeated += "last_value_";
+  EXPECT_TRUE(parse(repeated).empty());
+  EXPECT_EQ(parse(repeated + "Qmax=7"), (BatteryValues{{repeated.substr(11) + "Qmax", 7}}));
+}
+
 TEST(ParseAnalyticsBatteryTest, NameFilter) {
   struct Case {
     std::string name;
