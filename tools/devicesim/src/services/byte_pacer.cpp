@@ -8,6 +8,7 @@ namespace devicesim {
 namespace {
 
 constexpr size_t kSlice = 16 * 1024;
+constexpr auto kIdle = std::chrono::milliseconds(100);
 
 }  // namespace
 
@@ -22,20 +23,15 @@ base::Status BytePacer::Write(base::Stream& stream, std::span<const uint8_t> dat
   return base::Ok();
 }
 
-// The link is idle between replies, so the clock starts anew when the
-// pacer has caught up with the bytes already sent.
+// Each slice may go once the slices before it are due. After a pause longer
+// than kIdle (the link was idle between replies) the schedule starts anew,
+// so a pause earns no burst; a shorter lag (the time writing takes) is made
+// up, which keeps the average at the rate.
 void BytePacer::waitFor(size_t bytes) {
   auto now = base::Clock::now();
-  auto due = [&](uint64_t sent) {
-    return m_start +
-           std::chrono::duration_cast<base::Clock::duration>(std::chrono::duration<double>(double(sent) / m_rate));
-  };
-  if (m_sent == 0 || due(m_sent) < now) {
-    m_start = now;
-    m_sent = 0;
-  }
-  m_sent += bytes;
-  std::this_thread::sleep_until(due(m_sent));
+  if (m_next + kIdle < now) m_next = now;
+  std::this_thread::sleep_until(m_next);
+  m_next += std::chrono::duration_cast<base::Clock::duration>(std::chrono::duration<double>(double(bytes) / m_rate));
 }
 
 }  // namespace devicesim

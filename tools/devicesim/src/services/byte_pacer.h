@@ -20,8 +20,7 @@ class BytePacer {
   void waitFor(size_t bytes);
 
   int m_rate;
-  base::Clock::time_point m_start{};
-  uint64_t m_sent = 0;
+  base::Clock::time_point m_next{};  // when the next slice may go
 };
 
 }  // namespace devicesim
