@@ -57,6 +57,8 @@ class TLSStream : public base::Stream {
   // Runs the handshake within kHandshakeTimeout; returns its error.
   base::Status handshake();
 
+  // Makes the SSL object: client certificate, versions, suites, the device
+  // check, and the BIO over m_inner. Returns OpenSSL's reasons on failure.
   base::Status makeSession(X509* hostCert, EVP_PKEY* hostKey);
   // The error of a failed SSL call: the stream's own error when the stream
   // below failed, ErrEOF when TLS was ended, else OpenSSL's reasons.
