@@ -79,13 +79,18 @@ Value registry(size_t entries) {
                           {"Diagnostics", Value(Dictionary{{"IORegistry", Value(std::move(roots))}})}});
 }
 
-// The registry whose encoding by `encode` is about targetBytes long: one
-// sample is sized, then the entry count is scaled to the target.
+// The registry whose encoding by `encode` is about targetBytes long: a
+// sample of whole root trees (1 + 6 + 36 + 216 entries each) is sized and
+// the entry count scaled to the target, then scaled once more at full size,
+// where references and offsets of binary lists grow wider.
 template <typename Encode>
 Value registrySized(size_t targetBytes, Encode encode) {
-  constexpr size_t kSample = 200;
-  size_t sampleBytes = encode(registry(kSample)).value().size();
-  return registry(kSample * targetBytes / sampleBytes);
+  size_t entries = 4 * 259;
+  for (int pass = 0; pass < 2; ++pass) {
+    size_t bytes = encode(registry(entries)).value().size();
+    entries = entries * targetBytes / bytes;
+  }
+  return registry(entries);
 }
 
 }  // namespace
