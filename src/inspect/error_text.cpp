@@ -2,6 +2,7 @@
 
 #include "locales/format.h"
 #include "lockdown/errors.h"
+#include "services/errors.h"
 #include "usbmux/usbmux.h"
 
 namespace inspect {
@@ -19,6 +20,8 @@ const KnownError kKnownErrors[] = {
     {&lockdown::ErrPairingPending, "errorPairingPending"},
     {&lockdown::ErrDeviceLocked, "errorPasswordLocked"},
     {&lockdown::ErrUserDenied, "errorUserDenied"},
+    {&services::ErrNoAnalyticsLogs, "noAnalytics"},
+    {&services::ErrNoBatteryRecords, "noBatteryInAnalytics"},
 };
 
 }  // namespace
