@@ -3,6 +3,11 @@
 # With TARNWICK_FUZZ (clang) the target is a libFuzzer binary. Otherwise it
 # links fuzz/corpus_runner.cpp, which feeds every file of the seed corpus to
 # the target once, and the run is registered as a test.
+# Coverage feedback needs the libraries instrumented too, not just the target.
+if(TARNWICK_FUZZ)
+  add_compile_options(-fsanitize=fuzzer-no-link)
+endif()
+
 function(tarnwick_fuzz_target name)
   cmake_parse_arguments(F "" "CORPUS" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${F_SOURCES})

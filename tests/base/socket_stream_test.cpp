@@ -40,9 +40,10 @@ TEST(SocketStream, DeadlineGivesATimeout) {
 
 TEST(SocketStream, CloseFromAnotherThreadEndsABlockedRead) {
   auto [a, b] = socketPair();
-  std::thread closer([&] {
+  base::SocketStream* reader = b.get();
+  std::thread closer([reader] {
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    b->Close();
+    reader->Close();
   });
   uint8_t buf[1];
   auto r = b->Read(buf);
