@@ -130,6 +130,24 @@ TEST_F(DiagnosticsSimTest, OtherFailureGoesStraightToTheFallback) {
   EXPECT_TRUE((*relay)->IORegistry("", "AppleSmartBattery", "").ok());
 }
 
+// A usbmuxd refusal with another code than 3 is not worth waiting for.
+TEST_F(DiagnosticsSimTest, OtherUsbmuxdErrorGoesStraightToTheFallback) {
+  devicesim::Profile phone = phoneWithBattery();
+  phone.faults.refuseServiceConnects[kDiagnosticsService] = 5;
+  phone.faults.refuseServiceCode[kDiagnosticsService] = 1;  // "bad command"
+  auto client = Session(std::move(phone));
+  ASSERT_TRUE(client);
+  const auto start = std::chrono::steady_clock::now();
+  auto relay = OpenDiagnostics(*client);
+  const auto took = std::chrono::steady_clock::now() - start;
+  ASSERT_TRUE(relay.ok()) << relay.error().Text();
+  EXPECT_LT(took, std::chrono::milliseconds(1500));  // two waits would take 2 s
+  EXPECT_TRUE((*relay)->IORegistry("", "AppleSmartBattery", "").ok());
+  auto left = m_sim.GetFaults(m_udid);
+  ASSERT_TRUE(left.ok());
+  EXPECT_EQ(left->refuseServiceConnects[kDiagnosticsService], 4) << "the main name is tried once";
+}
+
 TEST_F(DiagnosticsSimTest, ServiceAvailable) {
   devicesim::Profile phone = CleanPhone();
   auto client = Session(std::move(phone));

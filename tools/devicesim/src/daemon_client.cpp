@@ -122,7 +122,7 @@ class Daemon::Client {
     if (faults.delayMillis > 0 && !device->SleepFor(std::chrono::milliseconds(faults.delayMillis))) {
       return reply(UsbmuxResult(kResultBadDevice));
     }
-    if (device->TakeRefusal("")) return reply(UsbmuxResult(kResultConnectionRefused));
+    if (int64_t code = device->TakeRefusal("")) return reply(UsbmuxResult(code));
     const uint16_t port = portOf(request);
     if (port == kLockdownPort) {
       StreamRegistration registration(*device, m_stream);
@@ -131,7 +131,8 @@ class Daemon::Client {
       return false;
     }
     auto service = device->TakeServicePort(port);
-    if (!service || device->TakeRefusal(service->service)) return reply(UsbmuxResult(kResultConnectionRefused));
+    if (!service) return reply(UsbmuxResult(kResultConnectionRefused));
+    if (int64_t code = device->TakeRefusal(service->service)) return reply(UsbmuxResult(code));
     StreamRegistration registration(*device, m_stream);
     if (!registration.ok()) return reply(UsbmuxResult(kResultBadDevice));
     if (reply(UsbmuxResult(kResultOK))) RunService(*device, m_stream, *service, m_daemon.m_services);

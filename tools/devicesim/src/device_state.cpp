@@ -71,12 +71,14 @@ bool DeviceState::Fire(const std::string& kind, int limit) {
   return true;
 }
 
-bool DeviceState::TakeRefusal(const std::string& service) {
+int64_t DeviceState::TakeRefusal(const std::string& service) {
+  constexpr int64_t kConnectionRefused = 3;
   std::lock_guard lock(m_mutex);
   int& left = service.empty() ? m_faults.refuseConnects : m_faults.refuseServiceConnects[service];
-  if (left <= 0) return false;
+  if (left <= 0) return 0;
   --left;
-  return true;
+  auto code = m_faults.refuseServiceCode.find(service);
+  return code != m_faults.refuseServiceCode.end() && code->second != 0 ? code->second : kConnectionRefused;
 }
 
 std::string DeviceState::NextPairingAnswer() {

@@ -67,9 +67,10 @@ class DeviceState {
   // Counts one firing of the fault called `kind` and says whether it may
   // fire (always when limit is 0, else at most `limit` times).
   bool Fire(const std::string& kind, int limit);
-  // Takes one usbmuxd refusal (code 3) for a connection to the lockdown port
-  // (service empty) or to a service's port, when the faults ask for one.
-  bool TakeRefusal(const std::string& service);
+  // Takes one usbmuxd refusal for a connection to the lockdown port (service
+  // empty) or to a service's port, when the faults ask for one; returns its
+  // result code (3 unless the faults name another), or 0 for no refusal.
+  int64_t TakeRefusal(const std::string& service);
 
   // ---- Pairing and trust
   // The answer to the next acceptable Pair request: an error code, or empty

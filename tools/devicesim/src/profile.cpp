@@ -46,6 +46,9 @@ Faults ReadFaults(const plistx::Dictionary& d) {
   if (const auto* perService = plistx::Dict(plistx::Get(d, "RefuseServiceConnects"))) {
     for (const auto& [name, count] : *perService) f.refuseServiceConnects[name] = static_cast<int>(plistx::Int(count));
   }
+  if (const auto* perService = plistx::Dict(plistx::Get(d, "RefuseServiceCode"))) {
+    for (const auto& [name, code] : *perService) f.refuseServiceCode[name] = static_cast<int>(plistx::Int(code));
+  }
   f.detachOn = stringOr(d, "DetachOn");
   f.stopDaemonOn = stringOr(d, "StopDaemonOn");
   f.moverFails = plistx::Bool(plistx::Get(d, "MoverFails"));
