@@ -16,7 +16,21 @@ using plistx::Dictionary;
 using testing::CleanPhone;
 using testing::Sub;
 
-class DiagnosticsSimTest : public testing::SimSessionTest {};
+class DiagnosticsSimTest : public testing::SimSessionTest {
+ protected:
+  // Opens the relay on phone and checks it came up on the fallback name at
+  // once: the one-second waits are only for the device's refusals.
+  void ExpectFallbackWithoutWaiting(devicesim::Profile phone) {
+    auto client = Session(std::move(phone));
+    ASSERT_TRUE(client);
+    const auto start = std::chrono::steady_clock::now();
+    auto relay = OpenDiagnostics(*client);
+    const auto took = std::chrono::steady_clock::now() - start;
+    ASSERT_TRUE(relay.ok()) << relay.error().Text();
+    EXPECT_LT(took, std::chrono::milliseconds(1500));  // two waits would take 2 s
+    EXPECT_TRUE((*relay)->IORegistry("", "AppleSmartBattery", "").ok());
+  }
+};
 
 devicesim::Profile phoneWithBattery() {
   devicesim::Profile phone = CleanPhone();
@@ -120,14 +134,7 @@ TEST_F(DiagnosticsSimTest, FallsBackAfterThreeRefusalsAndReportsTheMainNameWhenB
 TEST_F(DiagnosticsSimTest, OtherFailureGoesStraightToTheFallback) {
   devicesim::Profile phone = phoneWithBattery();
   Sub(phone.dict, "Services").erase(kDiagnosticsService);
-  auto client = Session(std::move(phone));
-  ASSERT_TRUE(client);
-  const auto start = std::chrono::steady_clock::now();
-  auto relay = OpenDiagnostics(*client);
-  const auto took = std::chrono::steady_clock::now() - start;
-  ASSERT_TRUE(relay.ok()) << relay.error().Text();
-  EXPECT_LT(took, std::chrono::milliseconds(1500));  // two waits would take 2 s
-  EXPECT_TRUE((*relay)->IORegistry("", "AppleSmartBattery", "").ok());
+  ExpectFallbackWithoutWaiting(std::move(phone));
 }
 
 // A usbmuxd refusal with another code than 3 is not worth waiting for.
@@ -135,14 +142,7 @@ TEST_F(DiagnosticsSimTest, OtherUsbmuxdErrorGoesStraightToTheFallback) {
   devicesim::Profile phone = phoneWithBattery();
   phone.faults.refuseServiceConnects[kDiagnosticsService] = 5;
   phone.faults.refuseServiceCode[kDiagnosticsService] = 1;  // "bad command"
-  auto client = Session(std::move(phone));
-  ASSERT_TRUE(client);
-  const auto start = std::chrono::steady_clock::now();
-  auto relay = OpenDiagnostics(*client);
-  const auto took = std::chrono::steady_clock::now() - start;
-  ASSERT_TRUE(relay.ok()) << relay.error().Text();
-  EXPECT_LT(took, std::chrono::milliseconds(1500));  // two waits would take 2 s
-  EXPECT_TRUE((*relay)->IORegistry("", "AppleSmartBattery", "").ok());
+  ExpectFallbackWithoutWaiting(std::move(phone));
   auto left = m_sim.GetFaults(m_udid);
   ASSERT_TRUE(left.ok());
   EXPECT_EQ(left->refuseServiceConnects[kDiagnosticsService], 4) << "the main name is tried once";
