@@ -56,15 +56,10 @@ void readEvents(std::shared_ptr<ListenState> state, std::stop_token stop) {
 base::Result<std::shared_ptr<base::Queue<Event>>> Listen(std::stop_token stop) {
   std::unique_ptr<Conn> conn = TRY(Dial());
   auto reply = conn->request({{"MessageType", "Listen"}});
-  if (!reply.ok()) {
-    base::IgnoreErrorBecause(conn->Close(), "the request's error is reported");
-    return reply.error();
-  }
-  if (plistx::String(plistx::Get(*reply, "MessageType")).value_or("") == "Result") {
-    if (int64_t code = plistx::Int(plistx::Get(*reply, "Number")); code != 0) {
-      base::IgnoreErrorBecause(conn->Close(), "the daemon's refusal is reported");
-      return MakeResultError("Listen", code);
-    }
+  base::Status accepted = reply.ok() ? checkResult("Listen", *reply) : base::Status(reply.error());
+  if (!accepted.ok()) {
+    base::IgnoreErrorBecause(conn->Close(), "the request's error or refusal is reported");
+    return accepted.error();
   }
   auto state = std::make_shared<ListenState>();
   state->conn = std::move(conn);

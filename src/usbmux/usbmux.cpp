@@ -40,14 +40,6 @@ std::string messageType(const plistx::Dictionary& reply) {
   return plistx::String(plistx::Get(reply, "MessageType")).value_or("");
 }
 
-// Fails with a ResultError when the reply is a Result with a non-zero code.
-base::Status checkResult(const std::string& op, const plistx::Dictionary& reply) {
-  if (messageType(reply) != "Result") return base::Ok();
-  const int64_t code = plistx::Int(plistx::Get(reply, "Number"));
-  if (code == 0) return base::Ok();
-  return MakeResultError(op, code);
-}
-
 // The daemon wants the port in network byte order read as a host number.
 int64_t swappedPort(uint16_t port) { return static_cast<uint16_t>((port >> 8) | (port << 8)); }
 
@@ -86,6 +78,13 @@ std::string ResultMeaning(int64_t code) {
 base::Error MakeResultError(std::string op, int64_t code) {
   std::string text = fmt::format("usbmux {}: {} ({})", op, ResultMeaning(code), code);
   return base::Error::WithPayload(std::move(text), ResultError{std::move(op), code});
+}
+
+base::Status checkResult(const std::string& op, const plistx::Dictionary& reply) {
+  if (messageType(reply) != "Result") return base::Ok();
+  const int64_t code = plistx::Int(plistx::Get(reply, "Number"));
+  if (code == 0) return base::Ok();
+  return MakeResultError(op, code);
 }
 
 DaemonAddress Address() {

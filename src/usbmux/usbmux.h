@@ -56,6 +56,10 @@ struct ResultError {
 std::string ResultMeaning(int64_t code);
 base::Error MakeResultError(std::string op, int64_t code);
 
+// Fails with a ResultError when the reply is a Result with a non-zero code;
+// any other reply passes.
+base::Status checkResult(const std::string& op, const plistx::Dictionary& reply);
+
 // Where usbmuxd listens: the network ("unix" or "tcp") and the address, from
 // USBMUXD_SOCKET_ADDRESS or the default Unix socket /var/run/usbmuxd.
 struct DaemonAddress {
