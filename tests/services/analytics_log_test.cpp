@@ -4,22 +4,14 @@
 
 #include <ctime>
 
+#include "local_time.h"
+
 namespace services {
 namespace {
 
 using std::chrono::system_clock;
 
-system_clock::time_point local(int year, int month, int day, int hour, int minute, int second) {
-  std::tm tm{};
-  tm.tm_year = year - 1900;
-  tm.tm_mon = month - 1;
-  tm.tm_mday = day;
-  tm.tm_hour = hour;
-  tm.tm_min = minute;
-  tm.tm_sec = second;
-  tm.tm_isdst = -1;
-  return system_clock::from_time_t(std::mktime(&tm));
-}
+constexpr auto local = testing::LocalTime;
 
 TEST(AnalyticsLogTest, RecognisesLogNames) {
   struct Case {

@@ -4,6 +4,8 @@
 
 #include <ctime>
 
+#include "local_time.h"
+
 #include "fake_afc_device.h"
 
 namespace services {
@@ -14,17 +16,7 @@ using testing::AFCAnswer;
 using testing::AFCStatusAnswer;
 using testing::FakeAFCDevice;
 
-system_clock::time_point local(int year, int month, int day, int hour, int minute, int second) {
-  std::tm tm{};
-  tm.tm_year = year - 1900;
-  tm.tm_mon = month - 1;
-  tm.tm_mday = day;
-  tm.tm_hour = hour;
-  tm.tm_min = minute;
-  tm.tm_sec = second;
-  tm.tm_isdst = -1;
-  return system_clock::from_time_t(std::mktime(&tm));
-}
+constexpr auto local = testing::LocalTime;
 
 int64_t nanos(system_clock::time_point t) {
   return std::chrono::duration_cast<std::chrono::nanoseconds>(t.time_since_epoch()).count();
