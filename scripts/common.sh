@@ -9,7 +9,7 @@ ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 # and libplist as the benchmarks' yardstick (the program never links it).
 PACKAGES=(
   cmake ninja-build g++ pkg-config
-  libssl-dev libpugixml-dev nlohmann-json3-dev libicu-dev libre2-dev libfmt-dev
+  libssl-dev nlohmann-json3-dev libicu-dev libre2-dev libfmt-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   usbmuxd
   clang-14 libclang-rt-14-dev

@@ -40,14 +40,16 @@ float floatFromBits(uint32_t bits) {
   return f;
 }
 
-// Text of ASCII string objects. Bytes above 0x7F do not belong there; they
-// are read as Latin-1 so that the result is still valid UTF-8.
-std::string textOfASCII(const uint8_t* p, size_t n) {
+// Text of ASCII string objects, into out. Bytes above 0x7F do not belong
+// there; they are read as Latin-1 so that the result is still valid UTF-8.
+void assignASCII(std::string& out, const uint8_t* p, size_t n) {
   std::string_view raw(reinterpret_cast<const char*>(p), n);
-  if (IsASCII(raw)) return std::string(raw);
-  std::string out;
+  if (IsASCII(raw)) {
+    out.assign(raw);
+    return;
+  }
+  out.clear();
   for (uint8_t b : raw) AppendUTF8(out, b);
-  return out;
 }
 
 class BinaryReader {
@@ -140,7 +142,7 @@ class BinaryReader {
     switch (marker >> 4) {
       case kSimple:
         if (marker != kTrue && marker != kFalse) break;
-        out = Value(marker == kTrue);
+        out.Assign(marker == kTrue);
         return true;
       case kInt:
         return readInt(pos, low, out);
@@ -148,7 +150,7 @@ class BinaryReader {
         return readReal(pos, low, out);
       case kDate:
         if (low != 3 || !fits(pos, 1, 8)) break;
-        out = Value(Date{realFromBits(ReadBE(m_p + pos, 8))});
+        out.Assign(Date{realFromBits(ReadBE(m_p + pos, 8))});
         return true;
       case kData:
         return readData(pos, low, out);
@@ -174,17 +176,17 @@ class BinaryReader {
     if (!fits(pos, 1, width)) return false;
     const uint8_t* p = m_p + pos;
     switch (low) {
-      case 0: out = Value(static_cast<uint8_t>(p[0])); return true;
-      case 1: out = Value(static_cast<uint16_t>(ReadBE(p, 2))); return true;
-      case 2: out = Value(static_cast<uint32_t>(ReadBE(p, 4))); return true;
-      case 3: out = Value(static_cast<int64_t>(ReadBE(p, 8))); return true;
+      case 0: out.Assign(static_cast<uint8_t>(p[0])); return true;
+      case 1: out.Assign(static_cast<uint16_t>(ReadBE(p, 2))); return true;
+      case 2: out.Assign(static_cast<uint32_t>(ReadBE(p, 4))); return true;
+      case 3: out.Assign(static_cast<int64_t>(ReadBE(p, 8))); return true;
       default: break;
     }
     uint64_t high = ReadBE(p, 8), value = ReadBE(p + 8, 8);
     if (high == 0) {
-      out = Value(value);
+      out.Assign(value);
     } else if (high == ~uint64_t{0} && static_cast<int64_t>(value) < 0) {
-      out = Value(static_cast<int64_t>(value));  // a sign-extended negative
+      out.Assign(static_cast<int64_t>(value));  // a sign-extended negative
     } else {
       return fail("integer of 16 bytes does not fit 64 bits");
     }
@@ -193,11 +195,11 @@ class BinaryReader {
 
   bool readReal(size_t pos, uint8_t low, Value& out) {
     if (low == 2 && fits(pos, 1, 4)) {
-      out = Value(floatFromBits(static_cast<uint32_t>(ReadBE(m_p + pos, 4))));
+      out.Assign(floatFromBits(static_cast<uint32_t>(ReadBE(m_p + pos, 4))));
       return true;
     }
     if (low == 3 && fits(pos, 1, 8)) {
-      out = Value(realFromBits(ReadBE(m_p + pos, 8)));
+      out.Assign(realFromBits(ReadBE(m_p + pos, 8)));
       return true;
     }
     return m_error ? false : fail("real of 2^" + std::to_string(low) + " bytes");
@@ -206,7 +208,7 @@ class BinaryReader {
   bool readData(size_t pos, uint8_t low, Value& out) {
     uint64_t count;
     if (!readCount(pos, low, count) || !fits(pos, count, 1) || !spend(count)) return false;
-    out = Value(Data(m_p + pos, m_p + pos + count));
+    out.Assign(Data(m_p + pos, m_p + pos + count));
     return true;
   }
 
@@ -216,9 +218,10 @@ class BinaryReader {
     if (!readCount(pos, marker & 0xF, count)) return false;
     if (marker >> 4 == kASCII) {
       if (!fits(pos, count, 1) || !spend(count)) return false;
-      out = textOfASCII(m_p + pos, count);
+      assignASCII(out, m_p + pos, count);
     } else {
       if (!fits(pos, count, 2) || !spend(count * 2)) return false;
+      out.clear();
       AppendUTF16BE(out, m_p + pos, count);
     }
     return true;
@@ -227,16 +230,18 @@ class BinaryReader {
   bool readString(size_t pos, uint8_t marker, Value& out) {
     std::string text;
     if (!readText(pos, marker, text)) return false;
-    out = Value(std::move(text));
+    out.Assign(std::move(text));
     return true;
   }
 
-  bool readKey(uint64_t ref, std::string& key) {
+  bool readKey(uint64_t ref, Key& key) {
     size_t pos;
     if (!objectAt(ref, pos) || !spend(kNodeCost)) return false;
     uint8_t marker = m_p[pos];
     if (marker >> 4 != kASCII && marker >> 4 != kUTF16) return fail("dictionary key is not a string");
-    return readText(pos + 1, marker, key);
+    if (!readText(pos + 1, marker, m_keyText)) return false;
+    key = Key(m_keyText);
+    return true;
   }
 
   bool readUID(size_t pos, uint8_t low, Value& out) {
@@ -245,7 +250,7 @@ class BinaryReader {
     if (!fits(pos, 1, width)) return false;
     Dictionary uid;
     uid.emplace(kUIDKey, Value(ReadBE(m_p + pos, width)));
-    out = Value(std::move(uid));
+    out.Assign(std::move(uid));
     return true;
   }
 
@@ -273,7 +278,7 @@ class BinaryReader {
     for (uint64_t i = 0; i < count; ++i) {
       if (!readObject(refAt(pos, i), depth + 1, items[i])) return false;
     }
-    out = Value(std::move(items));
+    out.Assign(std::move(items));
     return true;
   }
 
@@ -282,16 +287,14 @@ class BinaryReader {
     if (!readCount(pos, low, count) || !fits(pos, count, 2 * uint64_t{m_t.refSize}) || !enter(ref, depth)) {
       return false;
     }
-    Dictionary dict;
+    std::vector<Dictionary::value_type> entries(count);
     for (uint64_t i = 0; i < count; ++i) {
-      std::string key;
-      if (!readKey(refAt(pos, i), key)) return false;
-      // Writers usually sort their keys, which makes the end the right hint;
-      // a repeated key keeps the last value, as a dictionary being filled would.
-      auto it = dict.try_emplace(dict.end(), std::move(key));
-      if (!readObject(refAt(pos, count + i), depth + 1, it->second)) return false;
+      auto& [key, value] = entries[i];
+      if (!readKey(refAt(pos, i), key) || !readObject(refAt(pos, count + i), depth + 1, value)) return false;
     }
-    out = Value(std::move(dict));
+    // A repeated key keeps the last value, as a dictionary being filled would.
+    Dictionary dict = Dictionary::FromUnsorted(std::move(entries));
+    out.Assign(std::move(dict));
     return true;
   }
 
@@ -302,6 +305,8 @@ class BinaryReader {
   std::array<uint64_t, kMaxDepth> m_path;
   uint64_t m_budget;
   std::optional<base::Error> m_error;
+  // The text of the key being read, kept so its memory is reused.
+  std::string m_keyText;
 };
 
 }  // namespace

@@ -4,12 +4,15 @@
 #pragma once
 
 #include <cstdint>
-#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <type_traits>
+#include <utility>
 #include <variant>
 #include <vector>
+
+#include "plistx/flat_map.h"
 
 namespace plistx {
 
@@ -17,7 +20,7 @@ class Value;
 
 using Data = std::vector<uint8_t>;
 using Array = std::vector<Value>;
-using Dictionary = std::map<std::string, Value, std::less<>>;
+using Dictionary = FlatMap<Value>;
 
 // A point in time as seconds since 2001-01-01 00:00:00 UTC, the property
 // list epoch.
@@ -73,6 +76,14 @@ class Value {
   Dictionary* AsDict() { return std::get_if<Dictionary>(&m_v); }
 
   const Storage& storage() const { return m_v; }
+
+  // Replaces the value with x, moved straight into place: decoders fill
+  // hundreds of thousands of values and skip a temporary Value each time.
+  // x must be exactly one of the kinds above.
+  template <typename T>
+  void Assign(T&& x) {
+    m_v.emplace<std::decay_t<T>>(std::forward<T>(x));
+  }
 
   bool operator==(const Value& other) const { return m_v == other.m_v; }
 

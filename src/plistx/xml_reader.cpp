@@ -3,28 +3,19 @@
 #include <charconv>
 #include <cstring>
 #include <limits>
-#include <optional>
-#include <pugixml.hpp>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "plistx/base64.h"
 #include "plistx/date_text.h"
 #include "plistx/limits.h"
+#include "plistx/utf.h"
+#include "plistx/xml_lexer.h"
 
 namespace plistx {
 
 namespace {
-
-// Whitespace-only text is kept when it is an element's only content, so
-// that <string> </string> stays a space; whitespace between elements is
-// dropped while parsing.
-constexpr unsigned kParseFlags =
-    pugi::parse_cdata | pugi::parse_escapes | pugi::parse_eol | pugi::parse_ws_pcdata_single;
-
-std::string_view nameOf(pugi::xml_node node) { return node.name(); }
-
-bool named(const char* name, const char* want) { return std::strcmp(name, want) == 0; }
 
 std::string_view trim(std::string_view s) {
   constexpr std::string_view kSpace = " \t\r\n";
@@ -43,88 +34,102 @@ double outOfRange(std::string_view number) {
   return negative ? -magnitude : magnitude;
 }
 
-bool isText(pugi::xml_node node) {
-  return node.type() == pugi::node_pcdata || node.type() == pugi::node_cdata;
-}
-
-// The text content of an element. Most elements hold a single text node, so
-// that case is a view into the parsed buffer; comments or CDATA sections
-// split text into several nodes, which are joined into `joined`.
-std::string_view textOf(pugi::xml_node node, std::string& joined) {
-  pugi::xml_node first = node.first_child();
-  if (!first) return {};
-  if (!first.next_sibling() && isText(first)) return first.value();
-  joined.clear();
-  for (pugi::xml_node child = first; child; child = child.next_sibling()) {
-    if (isText(child)) joined += child.value();
+// The text of an XML list as UTF-8: as it stands without its byte order
+// mark, or converted into `transcoded` when a mark says it is UTF-16.
+bool textOf(std::span<const uint8_t> bytes, std::string& transcoded, std::string_view& text) {
+  auto startsWith = [&bytes](std::initializer_list<uint8_t> mark) {
+    return bytes.size() >= mark.size() && std::equal(mark.begin(), mark.end(), bytes.begin());
+  };
+  if (startsWith({0xEF, 0xBB, 0xBF})) {
+    text.remove_prefix(3);
+    return true;
   }
-  return joined;
+  bool bigEndian = startsWith({0xFE, 0xFF});
+  if (!bigEndian && !startsWith({0xFF, 0xFE})) return true;
+  if (bytes.size() % 2 != 0) return false;
+  std::vector<uint8_t> units(bytes.begin() + 2, bytes.end());
+  if (!bigEndian) {
+    for (size_t i = 0; i < units.size(); i += 2) std::swap(units[i], units[i + 1]);
+  }
+  AppendUTF16BE(transcoded, units.data(), units.size() / 2);
+  text = transcoded;
+  return true;
 }
 
 class XMLReader {
  public:
-  base::Result<Value> Run(std::span<const uint8_t> bytes) {
-    pugi::xml_parse_result parsed = m_doc.load_buffer(bytes.data(), bytes.size(), kParseFlags, pugi::encoding_auto);
-    if (!parsed) {
-      return base::Error("xml: " + std::string(parsed.description()) + " at offset " +
-                         std::to_string(parsed.offset));
-    }
-    pugi::xml_node root = m_doc.document_element();
-    if (nameOf(root) == "plist") root = firstElement(root);
-    if (!root) return base::Error("xml: no value in the property list");
+  explicit XMLReader(std::string_view text) : m_lex(text), m_dicts(kMaxDepth), m_arrays(kMaxDepth) {}
+
+  base::Result<Value> Run() {
     Value value;
-    if (!readValue(root, 0, value)) return *m_error;
+    if (!readDocument(value)) return base::Error("xml: " + m_lex.Failure());
     return value;
   }
 
  private:
   // Out of line, so that the decoding paths stay small.
-  [[gnu::cold, gnu::noinline]] bool fail(std::string text) {
-    m_error = base::Error("xml: " + std::move(text));
-    return false;
+  [[gnu::cold, gnu::noinline]] bool fail(std::string_view text) { return m_lex.Fail(text); }
+
+  // <plist> holding one value, or a bare value element, with only comments
+  // and processing instructions around it.
+  bool readDocument(Value& out) {
+    xml::Tag root;
+    if (!m_lex.SkipMisc(true)) return false;
+    if (!m_lex.AtStartTag()) return fail("no root element");
+    if (!m_lex.ReadStartTag(root)) return false;
+    if (root.name == "plist") {
+      if (!readPlistBody(root, out)) return false;
+    } else if (!readValue(root, 0, out)) {
+      return false;
+    }
+    if (!m_lex.SkipMisc(false)) return false;
+    return m_lex.AtEnd() || fail("text after the root element");
   }
 
-  static pugi::xml_node firstElement(pugi::xml_node node) {
-    pugi::xml_node child = node.first_child();
-    while (child && child.type() != pugi::node_element) child = child.next_sibling();
-    return child;
+  bool readPlistBody(const xml::Tag& plist, Value& out) {
+    xml::Markup next;
+    if (plist.selfClosing) return fail("no value in the property list");
+    if (!m_lex.SkipToMarkup(next)) return false;
+    if (next == xml::Markup::EndTag) return fail("no value in the property list");
+    xml::Tag tag;
+    if (!m_lex.ReadStartTag(tag) || !readValue(tag, 0, out) || !m_lex.SkipToMarkup(next)) return false;
+    if (next == xml::Markup::StartTag) return fail("more than one value in the property list");
+    return m_lex.ReadEndTag("plist");
   }
 
-  static pugi::xml_node nextElement(pugi::xml_node node) {
-    pugi::xml_node next = node.next_sibling();
-    while (next && next.type() != pugi::node_element) next = next.next_sibling();
-    return next;
+  // The content of a value element whose start tag was just read.
+  bool readText(const xml::Tag& tag, std::string_view& text) {
+    text = {};
+    return tag.selfClosing || m_lex.ReadText(tag.name, text);
   }
 
-  bool readValue(pugi::xml_node node, int depth, Value& out) {
-    // One look at the first letter, then a comparison the compiler expands.
-    const char* name = node.name();
-    switch (name[0]) {
-      case 's':
-        if (named(name, "string")) {
-          out = Value(std::string(textOf(node, m_joined)));
-          return true;
-        }
-        break;
-      case 'i':
-        if (named(name, "integer")) return readInteger(textOf(node, m_joined), out);
-        break;
-      case 't':
-        if (named(name, "true")) return out = Value(true), true;
-        break;
-      case 'f':
-        if (named(name, "false")) return out = Value(false), true;
-        break;
-      case 'r':
-        if (named(name, "real")) return readReal(textOf(node, m_joined), out);
-        break;
+  bool readValue(const xml::Tag& tag, int depth, Value& out) {
+    std::string_view name = tag.name;
+    std::string_view text;
+    // One look at the first letter, then a comparison of the whole name.
+    switch (name.empty() ? 0 : name[0]) {
       case 'd':
-        if (named(name, "dict")) return readDict(node, depth, out);
-        if (named(name, "data")) return readData(textOf(node, m_joined), out);
-        if (named(name, "date")) return readDate(textOf(node, m_joined), out);
+        if (name == "dict") return readDict(tag, depth, out);
+        if (name == "data") return readText(tag, text) && readData(text, out);
+        if (name == "date") return readText(tag, text) && readDate(text, out);
         break;
       case 'a':
-        if (named(name, "array")) return readArray(node, depth, out);
+        if (name == "array") return readArray(tag, depth, out);
+        break;
+      case 's':
+        if (name == "string") return readText(tag, text) && (out.Assign(std::string(text)), true);
+        break;
+      case 'i':
+        if (name == "integer") return readText(tag, text) && readInteger(text, out);
+        break;
+      case 'r':
+        if (name == "real") return readText(tag, text) && readReal(text, out);
+        break;
+      case 't':
+        if (name == "true") return readText(tag, text) && (out.Assign(true), true);
+        break;
+      case 'f':
+        if (name == "false") return readText(tag, text) && (out.Assign(false), true);
         break;
       default:
         break;
@@ -140,16 +145,16 @@ class XMLReader {
       int64_t v;
       auto [at, ec] = std::from_chars(text.data(), end, v);
       if (ec != std::errc() || at != end) return fail("bad integer \"" + std::string(text) + "\"");
-      out = Value(v);
+      out.Assign(v);
       return true;
     }
     uint64_t v;
     auto [at, ec] = std::from_chars(text.data(), end, v);
     if (ec != std::errc() || at != end) return fail("bad integer \"" + std::string(text) + "\"");
     if (v <= static_cast<uint64_t>(std::numeric_limits<int64_t>::max())) {
-      out = Value(static_cast<int64_t>(v));
+      out.Assign(static_cast<int64_t>(v));
     } else {
-      out = Value(v);
+      out.Assign(v);
     }
     return true;
   }
@@ -165,58 +170,83 @@ class XMLReader {
       return fail("bad real \"" + std::string(text) + "\"");
     }
     if (ec == std::errc::result_out_of_range) v = outOfRange(number);
-    out = Value(v);
+    out.Assign(v);
     return true;
   }
 
   bool readData(std::string_view text, Value& out) {
     Data bytes;
     if (!DecodeBase64(text, bytes)) return fail("bad base64 data");
-    out = Value(std::move(bytes));
+    out.Assign(std::move(bytes));
     return true;
   }
 
   bool readDate(std::string_view text, Value& out) {
     double seconds;
     if (!ParseDate(trim(text), seconds)) return fail("bad date \"" + std::string(text) + "\"");
-    out = Value(Date{seconds});
+    out.Assign(Date{seconds});
     return true;
   }
 
-  bool readArray(pugi::xml_node node, int depth, Value& out) {
+  // Members are gathered in a list kept for each depth, so that their memory
+  // is reused from one container to the next, then moved into a container
+  // of the exact size.
+  bool readArray(const xml::Tag& tag, int depth, Value& out) {
     if (depth >= kMaxDepth) return fail("nesting deeper than " + std::to_string(kMaxDepth));
-    Array items;
-    for (pugi::xml_node child = firstElement(node); child; child = nextElement(child)) {
-      if (!readValue(child, depth + 1, items.emplace_back())) return false;
+    std::vector<Value>& items = m_arrays[depth];
+    items.clear();
+    xml::Markup next;
+    while (!tag.selfClosing) {
+      if (!m_lex.SkipToMarkup(next)) return false;
+      if (next == xml::Markup::EndTag) break;
+      xml::Tag child;
+      if (!m_lex.ReadStartTag(child) || !readValue(child, depth + 1, items.emplace_back())) return false;
     }
-    out = Value(std::move(items));
+    if (!tag.selfClosing && !m_lex.ReadEndTag(tag.name)) return false;
+    out.Assign(Array(std::make_move_iterator(items.begin()), std::make_move_iterator(items.end())));
+    items.clear();
     return true;
   }
 
-  bool readDict(pugi::xml_node node, int depth, Value& out) {
+  bool readDict(const xml::Tag& tag, int depth, Value& out) {
     if (depth >= kMaxDepth) return fail("nesting deeper than " + std::to_string(kMaxDepth));
-    Dictionary dict;
-    for (pugi::xml_node key = firstElement(node); key; key = nextElement(key)) {
-      if (!named(key.name(), "key")) return fail("<" + std::string(nameOf(key)) + "> where a <key> belongs");
-      pugi::xml_node value = nextElement(key);
-      if (!value) return fail("<key> without a value");
-      // Keys mostly arrive sorted, so the end is the right hint; a repeated
-      // key keeps the last value.
-      auto it = dict.try_emplace(dict.end(), std::string(textOf(key, m_joined)));
-      if (!readValue(value, depth + 1, it->second)) return false;
-      key = value;
+    std::vector<Dictionary::value_type>& entries = m_dicts[depth];
+    entries.clear();
+    xml::Markup next;
+    while (!tag.selfClosing) {
+      if (!m_lex.SkipToMarkup(next)) return false;
+      if (next == xml::Markup::EndTag) break;
+      xml::Tag key, value;
+      std::string_view keyText;
+      if (!m_lex.ReadStartTag(key)) return false;
+      if (key.name != "key") return fail("<" + std::string(key.name) + "> where a <key> belongs");
+      if (!readText(key, keyText)) return false;
+      auto& entry = entries.emplace_back(Key(keyText), Value());
+      if (!m_lex.SkipToMarkup(next)) return false;
+      if (next == xml::Markup::EndTag) return fail("<key> without a value");
+      if (!m_lex.ReadStartTag(value) || !readValue(value, depth + 1, entry.second)) return false;
     }
-    out = Value(std::move(dict));
+    if (!tag.selfClosing && !m_lex.ReadEndTag(tag.name)) return false;
+    // A repeated key keeps the last value.
+    out.Assign(Dictionary::FromUnsorted(
+        std::vector<Dictionary::value_type>(std::make_move_iterator(entries.begin()), std::make_move_iterator(entries.end()))));
+    entries.clear();
     return true;
   }
 
-  pugi::xml_document m_doc;
-  std::string m_joined;
-  std::optional<base::Error> m_error;
+  xml::Lexer m_lex;
+  // Members of the open containers, by depth.
+  std::vector<std::vector<Dictionary::value_type>> m_dicts;
+  std::vector<std::vector<Value>> m_arrays;
 };
 
 }  // namespace
 
-base::Result<Value> DecodeXML(std::span<const uint8_t> bytes) { return XMLReader().Run(bytes); }
+base::Result<Value> DecodeXML(std::span<const uint8_t> bytes) {
+  std::string transcoded;
+  std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+  if (!textOf(bytes, transcoded, text)) return base::Error("xml: UTF-16 text of an odd number of bytes");
+  return XMLReader(text).Run();
+}
 
 }  // namespace plistx

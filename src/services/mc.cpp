@@ -36,7 +36,7 @@ std::vector<Profile> profilesFrom(const plistx::Dictionary& answer) {
   }
   if (metadata != nullptr) {
     for (const auto& [id, fields] : *metadata) {
-      if (seen.insert(id).second) profiles.push_back(profileFrom(id, metadata));
+      if (seen.insert(id.str()).second) profiles.push_back(profileFrom(id.str(), metadata));
     }
   }
   return profiles;

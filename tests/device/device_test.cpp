@@ -191,7 +191,7 @@ TEST_F(DeviceLink, PairsADeviceThatAsksTwiceThenAccepts) {
   const Dictionary* offered = plistx::Dict(plistx::Get(offers[0], "PairRecord"));
   ASSERT_NE(offered, nullptr);
   std::vector<std::string> keys;
-  for (const auto& [key, value] : *offered) keys.push_back(key);
+  for (const auto& [key, value] : *offered) keys.push_back(key.str());
   EXPECT_EQ(keys, (std::vector<std::string>{"DeviceCertificate", "HostCertificate", "HostID", "RootCertificate",
                                             "SystemBUID"}));
   for (const Dictionary& offer : offers) {

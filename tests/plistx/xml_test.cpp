@@ -56,6 +56,14 @@ TEST(XMLReadTest, EveryElement) {
        Value(Array{Value(Dictionary{{"k", Value(Array{Value(true)})}})})},
       {"<dict><key>a</key><integer>1</integer><key>a</key><integer>2</integer></dict>",
        Value(Dictionary{{"a", Value(int64_t{2})}})},
+      {"<string>a<!-- note -->b<?pi x?>c</string>", Value("abc")},
+      {"<string>&#65;&#x42;&quot;&apos;</string>", Value("AB\"'")},
+      {"<string>&unknown; &amp</string>", Value("&unknown; &amp")},
+      {"<string>a\rb</string>", Value("a\nb")},
+      {"<string><![CDATA[x\r\ny]]></string>", Value("x\ny")},
+      {"<string>&#13;</string>", Value("\r")},
+      {"<dict  ><key>k</key> <!-- c --> stray <string attr='1' b=\"2\" >v</string ></dict>",
+       Value(Dictionary{{"k", Value("v")}})},
   };
   for (const Case& c : cases) {
     auto got = decodeBody(c.body);
@@ -64,9 +72,24 @@ TEST(XMLReadTest, EveryElement) {
   }
 }
 
-TEST(XMLReadTest, BareValueAndByteOrderMark) {
+// s with every byte followed by a zero (UTF-16LE for ASCII), or preceded by one.
+std::string utf16(std::string_view s, bool bigEndian) {
+  std::string out = bigEndian ? "\xFE\xFF" : "\xFF\xFE";
+  for (char c : s) bigEndian ? (out += '\0', out += c) : (out += c, out += '\0');
+  return out;
+}
+
+TEST(XMLReadTest, DocumentForms) {
   EXPECT_EQ(decodeText("<dict><key>a</key><true/></dict>").value(), Value(Dictionary{{"a", Value(true)}}));
   EXPECT_EQ(decodeText("\xEF\xBB\xBF<plist><string>x</string></plist>").value(), Value("x"));
+  EXPECT_EQ(decodeText("<!DOCTYPE plist [ <!ENTITY x \"a>b]\"> ]>\n<!-- c --><plist><true/></plist>\n<?pi?>\n")
+                .value(),
+            Value(true));
+  for (bool bigEndian : {true, false}) {
+    std::string text = utf16("<plist><string>ab</string></plist>", bigEndian);
+    EXPECT_EQ(decodeText(text).value(), Value("ab")) << bigEndian;
+    EXPECT_FALSE(decodeText(text + "x").ok()) << "an odd number of bytes";
+  }
 }
 
 TEST(XMLReadTest, BadInputFails) {
@@ -90,6 +113,17 @@ TEST(XMLReadTest, BadInputFails) {
       "<plist></plist>",
       "<plist><array><true/></plist>",
       "<plist>" + deep,
+      "<plist><string>&#0;</string></plist>",
+      "<plist><string>&#xD800;</string></plist>",
+      "<plist><true/><false/></plist>",
+      "<plist><true/></plist>junk",
+      "<plist><string>a</strin></plist>",
+      "<plist><string>a<b/></string></plist>",
+      "<plist><key>a</key></plist>",
+      "<plist><!-- unterminated",
+      "<plist><string a=1>x</string></plist>",
+      "<plist><dict><key>a</key>",
+      "<plist><string>abc",
   };
   for (const std::string& text : cases) {
     EXPECT_FALSE(decodeText(text).ok()) << text.substr(0, 60);

@@ -44,7 +44,7 @@ base::Result<DeviceSpec> ReadDeviceSpec(const plistx::Dictionary& profile) {
   if (const auto* pairing = plistx::Dict(plistx::Get(profile, "Pairing"))) TRY(readPairing(*pairing, spec));
   if (const auto* services = plistx::Dict(plistx::Get(profile, "Services"))) {
     for (const auto& [name, options] : *services) {
-      spec.services[name] = plistx::Bool(plistx::Path(options, {"EnableServiceSSL"}));
+      spec.services[name.str()] = plistx::Bool(plistx::Path(options, {"EnableServiceSSL"}));
     }
   }
   spec.escrowLocked = plistx::Bool(plistx::Get(profile, "EscrowLocked"));

@@ -37,7 +37,7 @@ ValueAnswer missing() { return {std::nullopt, "MissingValue"}; }
 
 ValueAnswer rootValue(const DeviceState& device, bool inSession, const std::string& key) {
   plistx::Dictionary root = rootDomain(device);
-  if (!inSession) std::erase_if(root, [](const auto& entry) { return !sessionless(entry.first); });
+  if (!inSession) erase_if(root, [](const auto& entry) { return !sessionless(entry.first); });
   if (key.empty()) return {plistx::Value(std::move(root)), ""};
   if (const auto* value = plistx::Get(root, key)) return {*value, ""};
   if (!inSession) return missing();

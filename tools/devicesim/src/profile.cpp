@@ -44,10 +44,10 @@ Faults ReadFaults(const plistx::Dictionary& d) {
   f.closeMidFrameTimes = intOf(d, "CloseMidFrameTimes");
   f.refuseConnects = intOf(d, "RefuseConnects");
   if (const auto* perService = plistx::Dict(plistx::Get(d, "RefuseServiceConnects"))) {
-    for (const auto& [name, count] : *perService) f.refuseServiceConnects[name] = static_cast<int>(plistx::Int(count));
+    for (const auto& [name, count] : *perService) f.refuseServiceConnects[name.str()] = static_cast<int>(plistx::Int(count));
   }
   if (const auto* perService = plistx::Dict(plistx::Get(d, "RefuseServiceCode"))) {
-    for (const auto& [name, code] : *perService) f.refuseServiceCode[name] = static_cast<int>(plistx::Int(code));
+    for (const auto& [name, code] : *perService) f.refuseServiceCode[name.str()] = static_cast<int>(plistx::Int(code));
   }
   f.detachOn = stringOr(d, "DetachOn");
   f.stopDaemonOn = stringOr(d, "StopDaemonOn");
@@ -65,7 +65,7 @@ base::Result<Profile> LoadProfile(const std::string& folder) {
   if (fs::exists(dir / "data.plist")) {
     for (auto& [key, value] : TRY(readPlistFile(dir / "data.plist"))) {
       if (profile.dict.contains(key)) {
-        return base::Error("profile " + profile.name + ": " + key + " is in both device.plist and data.plist");
+        return base::Error("profile " + profile.name + ": " + key.str() + " is in both device.plist and data.plist");
       }
       profile.dict.emplace(key, std::move(value));
     }

@@ -23,7 +23,7 @@ std::string baseName(const std::string& path) { return path.substr(path.rfind('/
 std::map<std::string, int64_t> integersOf(const plistx::Value* value) {
   std::map<std::string, int64_t> out;
   if (const auto* d = plistx::Dict(value)) {
-    for (const auto& [key, v] : *d) out[key] = plistx::Int(v);
+    for (const auto& [key, v] : *d) out[key.str()] = plistx::Int(v);
   }
   return out;
 }

@@ -52,8 +52,8 @@ base::Result<plistx::Data> BuildSysCfgBlock(const plistx::Dictionary& entries) {
   plistx::Data overflow;  // values too long for an entry, placed after the table
   const size_t overflowStart = kHeaderSize + kEntrySize * entries.size();
   for (const auto& [tag, value] : entries) {
-    if (tag.size() != 4) return base::Error("syscfg tag " + tag + " is not four bytes long");
-    plistx::Data bytes = TRY(valueBytes(tag, value));
+    if (tag.size() != 4) return base::Error("syscfg tag " + tag.str() + " is not four bytes long");
+    plistx::Data bytes = TRY(valueBytes(tag.str(), value));
     if (bytes.size() <= kInlineSize) {
       putTag(block, tag);
       bytes.resize(kInlineSize, 0);
