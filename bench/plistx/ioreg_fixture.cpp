@@ -98,16 +98,17 @@ Value registrySized(size_t targetBytes, Encode encode) {
 Value MakeIORegistry(size_t targetBytes) { return registrySized(targetBytes, plistx::EncodeBinary); }
 
 Value MakeFlatDictionary(size_t items) {
-  Dictionary dict;
+  std::vector<Dictionary::value_type> entries;
+  entries.reserve(items);
   for (size_t i = 0; i < items; ++i) {
     std::string key = "Property" + std::to_string(i);
     switch (i % 3) {
-      case 0: dict.emplace(key, Value(static_cast<int64_t>(i))); break;
-      case 1: dict.emplace(key, Value("value " + std::to_string(i))); break;
-      default: dict.emplace(key, Value(i % 2 == 0)); break;
+      case 0: entries.emplace_back(key, Value(static_cast<int64_t>(i))); break;
+      case 1: entries.emplace_back(key, Value("value " + std::to_string(i))); break;
+      default: entries.emplace_back(key, Value(i % 2 == 0)); break;
     }
   }
-  return Value(std::move(dict));
+  return Value(Dictionary::FromUnsorted(std::move(entries)));
 }
 
 const std::vector<uint8_t>& IORegistryBinary() {

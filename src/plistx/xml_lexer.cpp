@@ -119,13 +119,9 @@ bool Lexer::SkipMisc(bool allowDoctype) {
 }
 
 bool Lexer::SkipToMarkup(Markup& next) {
+  std::string_view passed;
   for (;;) {
-    const void* lt = std::memchr(m_text.data() + m_pos, '<', m_text.size() - m_pos);
-    if (lt == nullptr) {
-      m_pos = m_text.size();
-      return Fail("unexpected end of input");
-    }
-    m_pos = static_cast<size_t>(static_cast<const char*>(lt) - m_text.data());
+    if (!advanceToTag(passed)) return Fail("unexpected end of input");
     if (startsWith("<!--")) {
       if (!skipPast("-->", "comment")) return false;
     } else if (startsWith("<![CDATA[")) {
@@ -241,15 +237,28 @@ bool Lexer::appendText(std::string_view raw) {
   return true;
 }
 
-bool Lexer::ReadText(std::string_view name, std::string_view& text) {
-  size_t start = m_pos;
+bool Lexer::advanceToTag(std::string_view& passed) {
   const void* lt = std::memchr(m_text.data() + m_pos, '<', m_text.size() - m_pos);
-  if (lt == nullptr) {
-    m_pos = m_text.size();
-    return Fail("unterminated <" + std::string(name) + ">");
+  size_t to = lt != nullptr ? static_cast<size_t>(static_cast<const char*>(lt) - m_text.data()) : m_text.size();
+  passed = m_text.substr(m_pos, to - m_pos);
+  m_pos = to;
+  return lt != nullptr;
+}
+
+// Appends a CDATA section's text: as written, but for line ends.
+void Lexer::appendCDATA(std::string_view cdata) {
+  for (size_t i = 0; i < cdata.size(); ++i) {
+    if (cdata[i] != '\r') {
+      m_buffer += cdata[i];
+    } else if (i + 1 >= cdata.size() || cdata[i + 1] != '\n') {
+      m_buffer += '\n';
+    }
   }
-  m_pos = static_cast<size_t>(static_cast<const char*>(lt) - m_text.data());
-  std::string_view raw = m_text.substr(start, m_pos - start);
+}
+
+bool Lexer::ReadText(std::string_view name, std::string_view& text) {
+  std::string_view raw;
+  if (!advanceToTag(raw)) return Fail("unterminated <" + std::string(name) + ">");
   // Most content is plain text up to the end tag and is read in place.
   if (startsWith("</") && firstSpecial(raw) == raw.size()) {
     text = raw;
@@ -257,22 +266,11 @@ bool Lexer::ReadText(std::string_view name, std::string_view& text) {
   }
   m_buffer.clear();
   if (!appendText(raw)) return false;
-  for (;;) {
-    if (startsWith("</")) {
-      text = m_buffer;
-      return ReadEndTag(name);
-    }
+  while (!startsWith("</")) {
     if (startsWith("<![CDATA[")) {
       size_t from = m_pos + 9;
       if (!skipPast("]]>", "CDATA section")) return false;
-      std::string_view cdata = m_text.substr(from, m_pos - 3 - from);
-      for (size_t i = 0; i < cdata.size(); ++i) {
-        if (cdata[i] != '\r') {
-          m_buffer += cdata[i];
-        } else if (i + 1 >= cdata.size() || cdata[i + 1] != '\n') {
-          m_buffer += '\n';
-        }
-      }
+      appendCDATA(m_text.substr(from, m_pos - 3 - from));
     } else if (startsWith("<!--")) {
       if (!skipPast("-->", "comment")) return false;
     } else if (startsWith("<?")) {
@@ -280,15 +278,11 @@ bool Lexer::ReadText(std::string_view name, std::string_view& text) {
     } else {
       return Fail("element inside <" + std::string(name) + ">");
     }
-    start = m_pos;
-    lt = std::memchr(m_text.data() + m_pos, '<', m_text.size() - m_pos);
-    if (lt == nullptr) {
-      m_pos = m_text.size();
-      return Fail("unterminated <" + std::string(name) + ">");
-    }
-    m_pos = static_cast<size_t>(static_cast<const char*>(lt) - m_text.data());
-    if (!appendText(m_text.substr(start, m_pos - start))) return false;
+    if (!advanceToTag(raw)) return Fail("unterminated <" + std::string(name) + ">");
+    if (!appendText(raw)) return false;
   }
+  text = m_buffer;
+  return ReadEndTag(name);
 }
 
 }  // namespace plistx::xml

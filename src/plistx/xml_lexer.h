@@ -60,7 +60,11 @@ class Lexer {
   void skipSpace();
   std::string_view readName();
   bool skipAttribute();
+  // Moves to the next '<' (or the end) and gives the text passed over;
+  // false when no '<' is left.
+  bool advanceToTag(std::string_view& passed);
   bool appendText(std::string_view raw);
+  void appendCDATA(std::string_view cdata);
   bool appendReference(std::string_view raw, size_t& i);
 
   std::string_view m_text;
