@@ -135,7 +135,7 @@ class BinaryReader {
   }
 
   bool readObject(uint64_t ref, int depth, Value& out) {
-    size_t pos;
+    size_t pos = 0;
     if (!objectAt(ref, pos) || !spend(kNodeCost)) return false;
     uint8_t marker = m_p[pos++];
     uint8_t low = marker & 0xF;
@@ -206,7 +206,7 @@ class BinaryReader {
   }
 
   bool readData(size_t pos, uint8_t low, Value& out) {
-    uint64_t count;
+    uint64_t count = 0;
     if (!readCount(pos, low, count) || !fits(pos, count, 1) || !spend(count)) return false;
     out.Assign(Data(m_p + pos, m_p + pos + count));
     return true;
@@ -214,7 +214,7 @@ class BinaryReader {
 
   // Reads the text of a string object (ASCII or UTF-16) into out.
   bool readText(size_t pos, uint8_t marker, std::string& out) {
-    uint64_t count;
+    uint64_t count = 0;
     if (!readCount(pos, marker & 0xF, count)) return false;
     if (marker >> 4 == kASCII) {
       if (!fits(pos, count, 1) || !spend(count)) return false;
@@ -235,7 +235,7 @@ class BinaryReader {
   }
 
   bool readKey(uint64_t ref, Key& key) {
-    size_t pos;
+    size_t pos = 0;
     if (!objectAt(ref, pos) || !spend(kNodeCost)) return false;
     uint8_t marker = m_p[pos];
     if (marker >> 4 != kASCII && marker >> 4 != kUTF16) return fail("dictionary key is not a string");
@@ -272,7 +272,7 @@ class BinaryReader {
   }
 
   bool readArray(uint64_t ref, size_t pos, uint8_t low, int depth, Value& out) {
-    uint64_t count;
+    uint64_t count = 0;
     if (!readCount(pos, low, count) || !fits(pos, count, m_t.refSize) || !enter(ref, depth)) return false;
     Array items(count);
     for (uint64_t i = 0; i < count; ++i) {
@@ -283,7 +283,7 @@ class BinaryReader {
   }
 
   bool readDict(uint64_t ref, size_t pos, uint8_t low, int depth, Value& out) {
-    uint64_t count;
+    uint64_t count = 0;
     if (!readCount(pos, low, count) || !fits(pos, count, 2 * uint64_t{m_t.refSize}) || !enter(ref, depth)) {
       return false;
     }

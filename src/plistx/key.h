@@ -7,6 +7,7 @@
 #pragma once
 
 #include <compare>
+#include <concepts>
 #include <cstddef>
 #include <cstdint>
 #include <iosfwd>
@@ -50,6 +51,16 @@ class Key {
   // by byte as std::string does.
   friend bool operator==(const Key& a, std::string_view b) { return a.view() == b; }
   friend std::strong_ordering operator<=>(const Key& a, std::string_view b) { return a.view() <=> b; }
+  // Key against Key, as a template so that it never competes with the
+  // above when the other side only converts to a Key (a literal, say).
+  template <std::same_as<Key> K>
+  friend bool operator==(const Key& a, const K& b) {
+    return a.view() == b.view();
+  }
+  template <std::same_as<Key> K>
+  friend std::strong_ordering operator<=>(const Key& a, const K& b) {
+    return a.view() <=> b.view();
+  }
 
  private:
   // The last byte holds the length of an inline key (0 to 30, followed by

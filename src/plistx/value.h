@@ -20,6 +20,8 @@ class Value;
 
 using Data = std::vector<uint8_t>;
 using Array = std::vector<Value>;
+// Keys in byte order, as one sorted array (see flat_map.h: a change to a
+// dictionary moves its entries).
 using Dictionary = FlatMap<Value>;
 
 // A point in time as seconds since 2001-01-01 00:00:00 UTC, the property

@@ -69,6 +69,11 @@ class XMLReader {
  private:
   // Out of line, so that the decoding paths stay small.
   [[gnu::cold, gnu::noinline]] bool fail(std::string_view text) { return m_lex.Fail(text); }
+  [[gnu::cold, gnu::noinline]] bool fail(std::initializer_list<std::string_view> parts) {
+    std::string text;
+    for (std::string_view part : parts) text += part;
+    return m_lex.Fail(text);
+  }
 
   // <plist> holding one value, or a bare value element, with only comments
   // and processing instructions around it.
@@ -134,7 +139,7 @@ class XMLReader {
       default:
         break;
     }
-    return fail("unexpected element <" + std::string(name) + ">");
+    return fail({"unexpected element <", name, ">"});
   }
 
   bool readInteger(std::string_view text, Value& out) {
@@ -144,13 +149,13 @@ class XMLReader {
     if (!text.empty() && text[0] == '-') {
       int64_t v;
       auto [at, ec] = std::from_chars(text.data(), end, v);
-      if (ec != std::errc() || at != end) return fail("bad integer \"" + std::string(text) + "\"");
+      if (ec != std::errc() || at != end) return fail({"bad integer \"", text, "\""});
       out.Assign(v);
       return true;
     }
     uint64_t v;
     auto [at, ec] = std::from_chars(text.data(), end, v);
-    if (ec != std::errc() || at != end) return fail("bad integer \"" + std::string(text) + "\"");
+    if (ec != std::errc() || at != end) return fail({"bad integer \"", text, "\""});
     if (v <= static_cast<uint64_t>(std::numeric_limits<int64_t>::max())) {
       out.Assign(static_cast<int64_t>(v));
     } else {
@@ -167,7 +172,7 @@ class XMLReader {
     const char* end = number.data() + number.size();
     auto [at, ec] = std::from_chars(number.data(), end, v);
     if ((ec != std::errc() && ec != std::errc::result_out_of_range) || at != end || number.empty()) {
-      return fail("bad real \"" + std::string(text) + "\"");
+      return fail({"bad real \"", text, "\""});
     }
     if (ec == std::errc::result_out_of_range) v = outOfRange(number);
     out.Assign(v);
@@ -183,7 +188,7 @@ class XMLReader {
 
   bool readDate(std::string_view text, Value& out) {
     double seconds;
-    if (!ParseDate(trim(text), seconds)) return fail("bad date \"" + std::string(text) + "\"");
+    if (!ParseDate(trim(text), seconds)) return fail({"bad date \"", text, "\""});
     out.Assign(Date{seconds});
     return true;
   }
@@ -192,7 +197,7 @@ class XMLReader {
   // is reused from one container to the next, then moved into a container
   // of the exact size.
   bool readArray(const xml::Tag& tag, int depth, Value& out) {
-    if (depth >= kMaxDepth) return fail("nesting deeper than " + std::to_string(kMaxDepth));
+    if (depth >= kMaxDepth) return fail({"nesting deeper than ", std::to_string(kMaxDepth)});
     std::vector<Value>& items = m_arrays[depth];
     items.clear();
     xml::Markup next;
@@ -209,7 +214,7 @@ class XMLReader {
   }
 
   bool readDict(const xml::Tag& tag, int depth, Value& out) {
-    if (depth >= kMaxDepth) return fail("nesting deeper than " + std::to_string(kMaxDepth));
+    if (depth >= kMaxDepth) return fail({"nesting deeper than ", std::to_string(kMaxDepth)});
     std::vector<Dictionary::value_type>& entries = m_dicts[depth];
     entries.clear();
     xml::Markup next;
@@ -219,7 +224,7 @@ class XMLReader {
       xml::Tag key, value;
       std::string_view keyText;
       if (!m_lex.ReadStartTag(key)) return false;
-      if (key.name != "key") return fail("<" + std::string(key.name) + "> where a <key> belongs");
+      if (key.name != "key") return fail({"<", key.name, "> where a <key> belongs"});
       if (!readText(key, keyText)) return false;
       auto& entry = entries.emplace_back(Key(keyText), Value());
       if (!m_lex.SkipToMarkup(next)) return false;

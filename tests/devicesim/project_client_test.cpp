@@ -92,7 +92,7 @@ TEST_F(ProjectClientTest, WifiPhoneOpensWithTheRecordItWasPairedWith) {
   auto wifi = (*client)->GetValue("com.apple.mobile.wireless_lockdown", "EnableWifiConnections");
   ASSERT_TRUE(wifi.ok());
   EXPECT_TRUE(plistx::Bool(*wifi));
-  (*client)->Close();
+  EXPECT_TRUE((*client)->Close().ok());
 }
 
 TEST_F(ProjectClientTest, EscrowLockedPhoneStartsServicesWithTheEscrowBag) {

@@ -82,7 +82,9 @@ TEST(PairCerts, CertificatesReadBackAsMade) {
 
     const bool hasUsage = X509_get_extension_flags(c.cert) & EXFLAG_KUSAGE;
     EXPECT_EQ(hasUsage, !c.ca);
-    if (!c.ca) EXPECT_EQ(X509_get_key_usage(c.cert), uint32_t(KU_DIGITAL_SIGNATURE | KU_KEY_ENCIPHERMENT));
+    if (!c.ca) {
+      EXPECT_EQ(X509_get_key_usage(c.cert), uint32_t(KU_DIGITAL_SIGNATURE | KU_KEY_ENCIPHERMENT));
+    }
 
     const ASN1_OCTET_STRING* id = X509_get0_subject_key_id(c.cert);
     ASSERT_NE(id, nullptr);
