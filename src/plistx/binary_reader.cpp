@@ -17,8 +17,9 @@ namespace {
 using namespace bplist;
 
 // What each decoded node costs against the expansion budget, besides its
-// payload bytes: roughly the smallest footprint of a node.
-constexpr uint64_t kNodeCost = 8;
+// payload bytes: the memory a value takes, so that the budget bounds the
+// memory a hostile list can make us hold.
+constexpr uint64_t kNodeCost = sizeof(Value);
 
 struct Trailer {
   uint8_t offsetSize = 0;
