@@ -1,7 +1,8 @@
 #include "plistx/xml_reader.h"
 
+#include <algorithm>
 #include <charconv>
-#include <cstring>
+#include <initializer_list>
 #include <limits>
 #include <string>
 #include <string_view>
