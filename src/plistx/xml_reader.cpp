@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <deque>
 #include <initializer_list>
 #include <limits>
 #include <string>
@@ -59,7 +60,7 @@ bool textOf(std::span<const uint8_t> bytes, std::string& transcoded, std::string
 
 class XMLReader {
  public:
-  explicit XMLReader(std::string_view text) : m_lex(text), m_dicts(kMaxDepth), m_arrays(kMaxDepth) {}
+  explicit XMLReader(std::string_view text) : m_lex(text) {}
 
   base::Result<Value> Run() {
     Value value;
@@ -199,7 +200,7 @@ class XMLReader {
   // of the exact size.
   bool readArray(const xml::Tag& tag, int depth, Value& out) {
     if (depth >= kMaxDepth) return fail({"nesting deeper than ", std::to_string(kMaxDepth)});
-    std::vector<Value>& items = m_arrays[depth];
+    std::vector<Value>& items = scratchAt(m_arrays, depth);
     items.clear();
     xml::Markup next;
     while (!tag.selfClosing) {
@@ -216,7 +217,7 @@ class XMLReader {
 
   bool readDict(const xml::Tag& tag, int depth, Value& out) {
     if (depth >= kMaxDepth) return fail({"nesting deeper than ", std::to_string(kMaxDepth)});
-    std::vector<Dictionary::value_type>& entries = m_dicts[depth];
+    std::vector<Dictionary::value_type>& entries = scratchAt(m_dicts, depth);
     entries.clear();
     xml::Markup next;
     while (!tag.selfClosing) {
@@ -240,10 +241,19 @@ class XMLReader {
     return true;
   }
 
+  // The list for containers at this depth, made when a list first gets
+  // this deep. A deque, because growing it must leave the lists of the
+  // containers still open where they are.
+  template <typename T>
+  static std::vector<T>& scratchAt(std::deque<std::vector<T>>& lists, int depth) {
+    while (lists.size() <= static_cast<size_t>(depth)) lists.emplace_back();
+    return lists[depth];
+  }
+
   xml::Lexer m_lex;
   // Members of the open containers, by depth.
-  std::vector<std::vector<Dictionary::value_type>> m_dicts;
-  std::vector<std::vector<Value>> m_arrays;
+  std::deque<std::vector<Dictionary::value_type>> m_dicts;
+  std::deque<std::vector<Value>> m_arrays;
 };
 
 }  // namespace
