@@ -1,5 +1,6 @@
 #include "plistx/xml_lexer.h"
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <cstring>
@@ -218,8 +219,15 @@ bool Lexer::appendReference(std::string_view raw, size_t& i) {
   return true;
 }
 
-// Appends character data with references resolved and "\r\n" or a lone
-// "\r" read as "\n", as XML reads line ends.
+// Appends "\n" for the line end at raw[i] ("\r\n" or a lone "\r", as XML
+// reads line ends) and moves i past it.
+void Lexer::appendLineEnd(std::string_view raw, size_t& i) {
+  m_buffer += '\n';
+  i += i + 1 < raw.size() && raw[i + 1] == '\n' ? 2 : 1;
+}
+
+// Appends character data with references resolved and line ends read as
+// "\n".
 bool Lexer::appendText(std::string_view raw) {
   size_t i = 0;
   while (i < raw.size()) {
@@ -230,8 +238,7 @@ bool Lexer::appendText(std::string_view raw) {
     if (raw[i] == '&') {
       if (!appendReference(raw, i)) return false;
     } else {
-      m_buffer += '\n';
-      i += i + 1 < raw.size() && raw[i + 1] == '\n' ? 2 : 1;
+      appendLineEnd(raw, i);
     }
   }
   return true;
@@ -247,12 +254,12 @@ bool Lexer::advanceToTag(std::string_view& passed) {
 
 // Appends a CDATA section's text: as written, but for line ends.
 void Lexer::appendCDATA(std::string_view cdata) {
-  for (size_t i = 0; i < cdata.size(); ++i) {
-    if (cdata[i] != '\r') {
-      m_buffer += cdata[i];
-    } else if (i + 1 >= cdata.size() || cdata[i + 1] != '\n') {
-      m_buffer += '\n';
-    }
+  size_t i = 0;
+  while (i < cdata.size()) {
+    size_t cr = std::min(cdata.find('\r', i), cdata.size());
+    m_buffer.append(cdata.substr(i, cr - i));
+    i = cr;
+    if (i < cdata.size()) appendLineEnd(cdata, i);
   }
 }
 

@@ -63,6 +63,7 @@ class Lexer {
   // Moves to the next '<' (or the end) and gives the text passed over;
   // false when no '<' is left.
   bool advanceToTag(std::string_view& passed);
+  void appendLineEnd(std::string_view raw, size_t& i);
   bool appendText(std::string_view raw);
   void appendCDATA(std::string_view cdata);
   bool appendReference(std::string_view raw, size_t& i);

@@ -61,6 +61,7 @@ TEST(XMLReadTest, EveryElement) {
       {"<string>&unknown; &amp</string>", Value("&unknown; &amp")},
       {"<string>a\rb</string>", Value("a\nb")},
       {"<string><![CDATA[x\r\ny]]></string>", Value("x\ny")},
+      {"<string><![CDATA[a\rb\r]]></string>", Value("a\nb\n")},
       {"<string>&#13;</string>", Value("\r")},
       {"<dict  ><key>k</key> <!-- c --> stray <string attr='1' b=\"2\" >v</string ></dict>",
        Value(Dictionary{{"k", Value("v")}})},
