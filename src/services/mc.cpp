@@ -42,14 +42,30 @@ std::vector<Profile> profilesFrom(const plistx::Dictionary& answer) {
   return profiles;
 }
 
+base::Result<std::optional<plistx::Dictionary>> cloudFrom(const plistx::Dictionary& answer) {
+  // An error answer carries no configuration: reading it as "none sent"
+  // would pass an enrolled phone as not enrolled.
+  if (const auto status = plistx::String(plistx::Get(answer, "Status")); status && *status != "Acknowledged") {
+    return base::Error("status " + *status);
+  }
+  const plistx::Value* value = plistx::Get(answer, "CloudConfiguration");
+  if (value == nullptr) return std::optional<plistx::Dictionary>{};
+  const plistx::Dictionary* config = plistx::Dict(value);
+  if (config == nullptr) return base::Error("CloudConfiguration is not a dictionary");
+  if (config->empty()) return std::optional<plistx::Dictionary>{};
+  return std::optional<plistx::Dictionary>{*config};
+}
+
 base::Result<MCInfo> readMC(base::Stream& stream) {
   MCInfo info;
   info.RawProfiles = TRY(callTimeout(stream, {{"RequestType", "GetProfileList"}}, kProfileTimeout));
   info.Profiles = profilesFrom(info.RawProfiles);
-  auto cloud = callTimeout(stream, {{"RequestType", "GetCloudConfiguration"}}, kProfileTimeout);
+  auto answer = callTimeout(stream, {{"RequestType", "GetCloudConfiguration"}}, kProfileTimeout);
+  auto cloud = answer.ok() ? cloudFrom(*answer) : base::Result<std::optional<plistx::Dictionary>>(answer.error());
   if (cloud.ok()) {
-    const plistx::Dictionary* config = plistx::Dict(plistx::Get(*cloud, "CloudConfiguration"));
-    if (config != nullptr && !config->empty()) info.Cloud = *config;
+    info.Cloud = std::move(*cloud);
+  } else {
+    info.CloudErr = base::Wrap(cloud.error(), "GetCloudConfiguration");
   }
   return info;
 }

@@ -93,6 +93,24 @@ TEST_F(AppsMCSimTest, EmptyCloudConfigurationIsUnset) {
   ASSERT_TRUE(info.ok()) << info.error().Text();
   EXPECT_TRUE(info->Profiles.empty());
   EXPECT_FALSE(info->Cloud.has_value());
+  EXPECT_FALSE(info->CloudErr.has_value());
+}
+
+// A cloud configuration cut off mid-answer is not "none sent": the profiles
+// stay, and the failure is kept beside them.
+TEST_F(AppsMCSimTest, CutOffCloudConfigurationIsKeptAsAnError) {
+  devicesim::Profile phone = CleanPhone();
+  phone.dict["Profiles"] = Array{Dictionary{{"Identifier", "com.aaa.wifi"}, {"PayloadDisplayName", "Office Wi-Fi"}}};
+  phone.dict["CloudConfiguration"] = Dictionary{{"IsMandatory", true}, {"OrganizationName", "Corp"}};
+  phone.faults.closeMidFrameOn = "GetCloudConfiguration";
+  auto client = Session(std::move(phone));
+  ASSERT_TRUE(client);
+  auto info = ReadMC(*client);
+  ASSERT_TRUE(info.ok()) << info.error().Text();
+  ASSERT_EQ(info->Profiles.size(), 1u);
+  EXPECT_FALSE(info->Cloud.has_value());
+  ASSERT_TRUE(info->CloudErr.has_value());
+  EXPECT_TRUE(info->CloudErr->Text().starts_with("GetCloudConfiguration: ")) << info->CloudErr->Text();
 }
 
 }  // namespace

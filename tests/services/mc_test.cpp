@@ -49,6 +49,7 @@ TEST(ReadMCTest, ProfilesFollowTheOrderedIdentifiersThenTheMetadata) {
   EXPECT_TRUE(info->Profiles[3].RemovalDisallowed);
   EXPECT_EQ(info->RawProfiles, kProfileList);
   EXPECT_FALSE(info->Cloud.has_value());  // an empty cloud configuration is none
+  EXPECT_FALSE(info->CloudErr.has_value());
   stream->Close();
   const auto requests = peer.Finish();
   ASSERT_EQ(requests.size(), 2u);
@@ -56,21 +57,38 @@ TEST(ReadMCTest, ProfilesFollowTheOrderedIdentifiersThenTheMetadata) {
   EXPECT_EQ(requests[1], (Dictionary{{"RequestType", "GetCloudConfiguration"}}));
 }
 
+// Only an answer that holds no configuration, or an empty one, means "none
+// sent"; a failed request, an error answer or a value of the wrong kind is
+// kept as an error, so that the analysis can tell "not enrolled" from "not
+// read".
 TEST(ReadMCTest, CloudConfiguration) {
   const Dictionary enrolled{{"IsSupervised", true}, {"OrganizationName", "Corp"}};
   struct Case {
     const char* name;
-    plistx::Value cloud;  // none: the device hangs up instead of answering
+    std::optional<Dictionary> answer;  // none: the device hangs up instead of answering
     std::optional<Dictionary> expected;
+    const char* err;  // CloudErr's text, or null
   };
   for (const Case& c : std::initializer_list<Case>{
-           {"configured", enrolled, enrolled}, {"not a dictionary", "x", std::nullopt}, {"request fails", {}, std::nullopt}}) {
+           {"configured", Dictionary{{"Status", "Acknowledged"}, {"CloudConfiguration", enrolled}}, enrolled, nullptr},
+           {"empty", Dictionary{{"Status", "Acknowledged"}, {"CloudConfiguration", Dictionary{}}}, std::nullopt, nullptr},
+           {"none sent", Dictionary{{"Status", "Acknowledged"}}, std::nullopt, nullptr},
+           {"not a dictionary", Dictionary{{"Status", "Acknowledged"}, {"CloudConfiguration", "x"}}, std::nullopt,
+            "GetCloudConfiguration: CloudConfiguration is not a dictionary"},
+           {"error answer", Dictionary{{"Status", "Error"}, {"ErrorChain", Array{}}}, std::nullopt,
+            "GetCloudConfiguration: status Error"},
+           {"request fails", std::nullopt, std::nullopt, "GetCloudConfiguration: EOF"}}) {
     SCOPED_TRACE(c.name);
-    FakeServicePeer peer([&](const Dictionary& r) { return profileService(r, c.cloud); });
+    FakeServicePeer peer([&](const Dictionary& r) -> FakeServicePeer::Answer {
+      if (plistx::String(plistx::Get(r, "RequestType")) == "GetProfileList") return {{kProfileList}};
+      if (!c.answer) return {{}, true};
+      return {{*c.answer}};
+    });
     auto stream = peer.Start();
     auto info = readMC(*stream);
     ASSERT_TRUE(info.ok()) << info.error().Text();
     EXPECT_EQ(info->Cloud, c.expected);
+    EXPECT_EQ(info->CloudErr ? info->CloudErr->Text() : "", c.err ? c.err : "");
     EXPECT_EQ(info->Profiles.size(), 4u);
     stream->Close();
   }
