@@ -5,8 +5,10 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <iterator>
 #include <regex>
 #include <set>
+#include <vector>
 
 #include "devtable/parse.h"
 
@@ -34,14 +36,7 @@ struct ModelRow {
   const char* resolution;
 };
 
-TEST(Builtin, CarriesTheKnownModelRowsExactly) {
-  const ModelRow rows[] = {
-      {"iPhone1,1", "6/9/2008", "3.5 inches", "ARM 1176 Single", "1", "400MHz", "320x480"},
-      {"iPhone10,3", "9/12/2017", "5.8 inches", "A11 Hexa", "6", "2.45GHz", "1125 x 2436"},
-      {"iPhone14,6", "3/8/2022", "4.7 inches", "A15 Hexa", "6", "3.2GHz", "750 x 1334"},
-      {"iPhone17,1", "9/10/2024", "6.3 inches", "A18 Pro Hexa", "6", "4.05GHz", "2622 x 1206"},
-      {"iPhone18,4", "9/10/2025", "6.5 inches", "A19 Pro Hexa", "6", "4.4GHz", "2736 x 1260"},
-  };
+void expectRows(const std::vector<ModelRow>& rows) {
   for (const ModelRow& row : rows) {
     SCOPED_TRACE(row.productType);
     ASSERT_EQ(Builtin().models.count(row.productType), 1u);
@@ -53,10 +48,71 @@ TEST(Builtin, CarriesTheKnownModelRowsExactly) {
     EXPECT_EQ(model.Frequency, row.frequency);
     EXPECT_EQ(model.Resolution, row.resolution);
   }
+}
+
+TEST(Builtin, CarriesTheKnownModelRowsExactly) {
+  expectRows({
+      {"iPhone1,1", "6/9/2008", "3.5 inches", "ARM 1176 Single", "1", "400MHz", "320x480"},
+      {"iPhone10,3", "9/12/2017", "5.8 inches", "A11 Hexa", "6", "2.45GHz", "1125 x 2436"},
+      {"iPhone14,6", "3/8/2022", "4.7 inches", "A15 Hexa", "6", "3.2GHz", "750 x 1334"},
+      {"iPhone17,1", "9/10/2024", "6.3 inches", "A18 Pro Hexa", "6", "4.05GHz", "2622 x 1206"},
+      // The A19 Pro's published peak is 4.26GHz; the 4.4GHz once written here had no source.
+      {"iPhone18,4", "9/10/2025", "6.5 inches", "A19 Pro Hexa", "6", "4.26GHz", "2736 x 1260"},
+  });
   const Model& x = Builtin().ModelOf("iPhone10,3");
   EXPECT_EQ(x.ReleaseDate.Zh, "2017年9月12日");
   EXPECT_EQ(x.ScreenSize.Zh, "5.8 英寸");
   EXPECT_EQ(x.Chip.Zh, "A11 六核");
+}
+
+// Rows filled from public sources. An empty cell is a fact no source states
+// (a rumour, a clock only known for the chip in other products, a resolution
+// only inferred from the previous model, or a core count that differs by
+// storage size); it must stay empty rather than be guessed.
+TEST(Builtin, CarriesPublishedFactsAndLeavesUnsourcedCellsEmpty) {
+  expectRows({
+      {"iPhone3,2", "", "3.5 inches", "", "", "", ""},  // the sources disagree on the date
+      {"iPhone18,5", "3/2/2026", "6.1 inches", "A19 Hexa", "6", "", "2532 x 1170"},
+      {"iPhone19,3", "9/18/2026", "", "A20 Pro", "", "", ""},
+      {"iPhone19,4", "10/23/2026", "", "A20 Pro", "", "", ""},
+      {"iPad2,4", "3/25/2012", "9.7 inches", "A5 Dual", "2", "1GHz", "1024 x 768"},
+      {"iPad7,2", "6/5/2017", "12.9 inches", "A10X Hexa", "6", "2.38GHz", "2732 x 2048"},
+      {"iPad15,7", "3/4/2025", "11 inches", "A16 Penta", "5", "", "2360 x 1640"},
+      {"iPad16,3", "5/7/2024", "11 inches", "M4", "", "4.4GHz", "2420 x 1668"},
+      {"iPad16,10", "3/2/2026", "13 inches", "M4 Octa", "8", "4.3GHz", ""},
+      {"iPad17,1", "10/15/2025", "11 inches", "M5", "", "", "2420 x 1668"},
+      {"iPad17,4", "10/15/2025", "13 inches", "M5", "", "", "2752 x 2064"},
+      {"iPod4,1", "9/1/2010", "3.5 inches", "A4 Single", "1", "", "640 x 960"},
+      {"iPod5,1", "9/12/2012", "4.0 inches", "A5 Dual", "2", "800MHz", "640 x 1136"},
+  });
+  const Model& air = Builtin().ModelOf("iPad16,8");
+  EXPECT_EQ(air.ReleaseDate.Zh, "2026年3月2日");
+  EXPECT_EQ(air.ScreenSize.Zh, "11 英寸");
+  EXPECT_EQ(air.Chip.Zh, "M4 八核");
+}
+
+// The inspection names these product types itself, so the hardware section
+// of their reports must never come out partly blank.
+TEST(Builtin, EveryModelTheInspectionNamesHasAFullRow) {
+  const char* const named[] = {
+      "iPhone8,1",  "iPhone8,2",  "iPhone8,4",  "iPhone9,1",  "iPhone9,3",  "iPhone9,2",  "iPhone9,4",
+      "iPhone10,1", "iPhone10,4", "iPhone10,2", "iPhone10,5", "iPhone10,3", "iPhone10,6", "iPhone11,2",
+      "iPhone11,4", "iPhone11,6", "iPhone11,8", "iPhone12,1", "iPhone12,3", "iPhone12,5", "iPhone12,8",
+      "iPhone13,1", "iPhone13,2", "iPhone13,3", "iPhone13,4", "iPhone14,4", "iPhone14,5", "iPhone14,2",
+      "iPhone14,3", "iPhone14,6", "iPhone14,7", "iPhone14,8", "iPhone15,2", "iPhone15,3", "iPhone15,4",
+      "iPhone15,5", "iPhone16,1", "iPhone16,2", "iPhone17,3", "iPhone17,4", "iPhone17,1", "iPhone17,2",
+      "iPhone17,5", "iPhone18,3", "iPhone18,4", "iPhone18,1", "iPhone18,2",
+  };
+  ASSERT_EQ(std::size(named), 47u);
+  for (const char* type : named) {
+    SCOPED_TRACE(type);
+    ASSERT_EQ(Builtin().models.count(type), 1u);
+    const Model& m = Builtin().ModelOf(type);
+    for (const std::string* field : {&m.ReleaseDate.Zh, &m.ReleaseDate.En, &m.ScreenSize.Zh, &m.ScreenSize.En,
+                                     &m.Chip.Zh, &m.Chip.En, &m.Cores, &m.Frequency, &m.Resolution}) {
+      EXPECT_FALSE(field->empty());
+    }
+  }
 }
 
 // back code, back English name, front code, front English name
@@ -188,10 +244,10 @@ TEST(Builtin, ColourEntriesHaveKnownCodeFormsAndNames) {
   }
 }
 
-// The full table has 67 iPhone, 105 iPad and 7 iPod product types, colours
-// for 175 of them with 606 entries. Print how far the built-in data goes and
-// make sure it never claims more than exists.
-TEST(Builtin, CountsStayWithinTheFullTable) {
+// The models are complete: 67 iPhone, 105 iPad and 7 iPod product types.
+// Colours exist for at most 175 of them with 606 entries; print how far the
+// built-in colour data goes and make sure it never claims more than exists.
+TEST(Builtin, ModelsAreCompleteAndColoursStayWithinTheFullTable) {
   std::map<std::string, int> families;
   const std::regex family(R"((iPhone|iPad|iPod)[0-9]+,[0-9]+)");
   int withoutChip = 0;
@@ -212,8 +268,9 @@ TEST(Builtin, CountsStayWithinTheFullTable) {
   RecordProperty("colourProductTypes", static_cast<int>(Builtin().colors.size()));
   RecordProperty("colourEntries", static_cast<int>(entries));
 
-  EXPECT_LE(families["iPhone"], 67);
-  EXPECT_LE(families["iPad"], 105);
+  EXPECT_EQ(Builtin().models.size(), 179u);
+  EXPECT_EQ(families["iPhone"], 67);
+  EXPECT_EQ(families["iPad"], 105);
   EXPECT_EQ(families["iPod"], 7);
   EXPECT_LE(Builtin().colors.size(), 175u);
   EXPECT_LE(entries, 606u);
