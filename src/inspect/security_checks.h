@@ -1,0 +1,36 @@
+// The groups of the security step, shared by the files that hold them
+// (security.cpp, management.cpp, jailbreak.cpp).
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "inspect/analysis.h"
+
+namespace inspect::sec {
+
+// A check of the Security category.
+inline Check Make(const analysis& a, std::string title, Status status, std::string value = {},
+                  std::string detail = {}) {
+  Check c;
+  c.Category = a.m.CategorySecurity();
+  c.Title = std::move(title);
+  c.Value = std::move(value);
+  c.Status = status;
+  c.Detail = std::move(detail);
+  return c;
+}
+
+// An NVRAM variable (the root value NonVolatileRAM) as text, untrimmed;
+// none when NVRAM was not read or the variable is not text.
+std::optional<std::string> NVRAMText(const analysis& a, std::string_view name);
+
+void activation(analysis& a);
+void findMy(analysis& a);
+// Supervision and management (management.cpp).
+void supervision(analysis& a);
+void management(analysis& a);
+void systemFlags(analysis& a);
+
+}  // namespace inspect::sec
