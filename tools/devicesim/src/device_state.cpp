@@ -1,4 +1,5 @@
 #include "device_state.h"
+#include "served_delay.h"
 
 #include <openssl/rand.h>
 
@@ -149,7 +150,10 @@ bool DeviceState::Unplugged() const {
 
 bool DeviceState::SleepFor(std::chrono::milliseconds duration) {
   std::unique_lock lock(m_mutex);
-  return !m_unpluggedChanged.wait_for(lock, duration, [&] { return m_unplugged; });
+  auto start = std::chrono::steady_clock::now();
+  bool slept = !m_unpluggedChanged.wait_for(lock, duration, [&] { return m_unplugged; });
+  AddServedDelay(std::chrono::steady_clock::now() - start);
+  return slept;
 }
 
 base::Result<std::shared_ptr<EVP_PKEY>> DeviceKeyFor(const std::string& udid) {

@@ -1,4 +1,5 @@
 #include "services/byte_pacer.h"
+#include "served_delay.h"
 
 #include <algorithm>
 #include <thread>
@@ -30,7 +31,10 @@ base::Status BytePacer::Write(base::Stream& stream, std::span<const uint8_t> dat
 void BytePacer::waitFor(size_t bytes) {
   auto now = base::Clock::now();
   if (m_next + kIdle < now) m_next = now;
-  std::this_thread::sleep_until(m_next);
+  if (m_next > now) {
+    std::this_thread::sleep_until(m_next);
+    AddServedDelay(m_next - now);
+  }
   m_next += std::chrono::duration_cast<base::Clock::duration>(std::chrono::duration<double>(double(bytes) / m_rate));
 }
 

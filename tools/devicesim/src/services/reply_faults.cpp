@@ -1,4 +1,5 @@
 #include "services/reply_faults.h"
+#include "served_delay.h"
 
 #include <array>
 #include <chrono>
@@ -42,6 +43,7 @@ ReplyFault TakeReplyFault(ServiceContext& context, std::string_view requestType)
 void DelayReply(const ServiceContext& context) {
   if (context.faults.delayMillis > 0) {
     std::this_thread::sleep_for(std::chrono::milliseconds(context.faults.delayMillis));
+    AddServedDelay(std::chrono::milliseconds(context.faults.delayMillis));
   }
 }
 
