@@ -125,6 +125,18 @@ struct Report {
   std::vector<Check> Issues() const;
   // The overall verdict text and its status.
   std::pair<std::string, Status> Verdict() const;
+
+  // The plain-text report, every line ended by a newline. Device texts are
+  // shown with control characters escaped (see TerminalSafe).
+  std::string Text() const;
+  // The JSON report: two-space indentation, lists without entries as null,
+  // "<", ">" and "&" written as \u003c, \u003e and \u0026, control
+  // characters escaped, and valid UTF-8 whatever the device sent. Fails only
+  // when the encoder does.
+  base::Result<std::string> JSON() const;
+  // Every identifier value the report shows, in each form it is shown, once
+  // each: what the window replaces while identifiers are hidden.
+  std::vector<std::string> Identifiers() const;
 };
 
 // The six category names in display order, in lang ("Other" is not one).
