@@ -1,5 +1,6 @@
 #include "inspect/error_text.h"
 
+#include "inspect/step.h"
 #include "locales/format.h"
 #include "lockdown/errors.h"
 #include "services/errors.h"
@@ -13,9 +14,8 @@ struct KnownError {
   const char* key;
 };
 
-// Conditions with a message of their own, in the order they are tried.
-// Collection-step errors (tried before these) join this module with the
-// collection.
+// Conditions with a message of their own, in the order they are tried
+// (after collection steps and an unreachable usbmuxd).
 const KnownError kKnownErrors[] = {
     {&lockdown::ErrPairingPending, "errorPairingPending"},
     {&lockdown::ErrDeviceLocked, "errorPasswordLocked"},
@@ -27,6 +27,12 @@ const KnownError kKnownErrors[] = {
 }  // namespace
 
 std::string ErrorText(std::string_view lang, const base::Error& err) {
+  // A failed collection step names the step in the user's language and
+  // explains its cause by these same rules.
+  if (const StepError* step = base::As<StepError>(err)) {
+    return locales::Format(lang, "stepFailed",
+                           {{"step", StepText(step->step, lang, step->Target)}, {"error", ErrorText(lang, step->Err)}});
+  }
   if (base::Is(err, usbmux::ErrUsbmuxdUnreachable)) {
     return locales::Format(lang, "withNote",
                            {{"text", locales::Format(lang, "errorNoUsbmuxd")}, {"note", err.Text()}});

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "base/error.h"
+#include "base/result.h"
 #include "plistx/value.h"
 #include "services/analytics_search.h"
 #include "services/apps.h"
@@ -16,7 +17,13 @@
 #include "inspect/step.h"
 #include "syscfg/syscfg.h"
 
+namespace services {
+class DiagnosticsClient;
+}
+
 namespace inspect {
+
+class session;
 
 struct RawData {
   // The UDID of the device read.
@@ -65,6 +72,17 @@ struct RawData {
 
   // Records a failure of step (nothing when err is empty).
   void fail(Step step, const std::optional<base::Error>& err);
+
+  // The collection's steps that fill the record (collect.cpp, scrub.cpp).
+  // Reads UDID, Root and Domains; fails (a StepError for Step::DeviceInfo)
+  // only when the root domain cannot be read.
+  base::Status readLockdown(session& s);
+  // Reads BatteryReg through the diagnostics relay.
+  void readBattery(services::DiagnosticsClient& relay);
+  // Moves a SysCfg block out of Gestalt and parses it into SysCfg.
+  void readSysCfg();
+  // Removes subscriber identifiers and other accounts' names.
+  void scrub();
 };
 
 }  // namespace inspect
