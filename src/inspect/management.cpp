@@ -82,10 +82,16 @@ void supervision(analysis& a) {
     supervised = cloud;
   }
   const std::string title = a.m.CheckSupervision();
-  if (!supervised) {
-    a.add(Make(a, title, Status::Unknown, {}, cloudUnread(a) ? a.m.SupervisionCloudUnread() : std::string()));
-  } else if (*supervised) {
+  if (supervised == true) {
     a.add(Make(a, title, Status::Warn, a.m.Supervised(), a.m.SupervisedDetail()));
+  } else if (cloudUnread(a)) {
+    // An unread cloud configuration may hold IsSupervised true, which
+    // outweighs the device's false (an erased phone of an organisation
+    // reports it so): neither answer alone says "not supervised".
+    a.add(Make(a, title, Status::Unknown, {},
+               supervised ? a.m.SupervisionCloudUnreadNot() : a.m.SupervisionCloudUnread()));
+  } else if (!supervised) {
+    a.add(Make(a, title, Status::Unknown));
   } else {
     a.add(Make(a, title, Status::Pass, a.m.NotSupervised()));
   }

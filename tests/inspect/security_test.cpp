@@ -145,6 +145,14 @@ std::vector<Case> cases() {
       {"neither read, no cloud configuration sent",
        [](RawData& r) { r.Domains.erase("com.apple.mobile.chaperone"); }, "Supervision", true, Status::Unknown, "",
        ""},
+      {"not chaperoned, cloud configuration unread", cloudFails, "Supervision", true, Status::Unknown, "",
+       "The device reports no supervision, but the cloud configuration, which can show one, could not be read"},
+      {"chaperoned, cloud configuration unread",
+       [](RawData& r) {
+         r.Domains["com.apple.mobile.chaperone"]["DeviceIsChaperoned"] = true;
+         cloudFails(r);
+       },
+       "Supervision", true, Status::Warn, "Supervised", "The device is supervised, as company and school devices are"},
       {"neither read, cloud configuration unread",
        [](RawData& r) {
          r.Domains.erase("com.apple.mobile.chaperone");
