@@ -1,7 +1,6 @@
 #include "inspect/capture.h"
 
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -10,6 +9,7 @@
 
 #include "inspect/capture_codec.h"
 #include "inspect/capture_raw.h"
+#include "inspect/write_file.h"
 #include "plistx/codec.h"
 
 namespace inspect {
@@ -21,16 +21,6 @@ constexpr std::string_view kBinaryMagic = "bplist";
 
 base::Error fileError(const std::string& op, const std::string& path) {
   return base::Error(op + " " + path + ": " + std::strerror(errno));
-}
-
-base::Status writeAll(int fd, std::span<const uint8_t> bytes) {
-  while (!bytes.empty()) {
-    const ssize_t n = ::write(fd, bytes.data(), bytes.size());
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return base::Error(std::strerror(n < 0 ? errno : EIO));
-    bytes = bytes.subspan(static_cast<size_t>(n));
-  }
-  return base::Ok();
 }
 
 int64_t nanoseconds(Time t) {
@@ -75,15 +65,7 @@ base::Result<Capture> DecodeCapture(std::span<const uint8_t> bytes) {
 }
 
 base::Status SaveCapture(const std::string& path, const RawData& raw, Time time) {
-  const std::vector<uint8_t> bytes = TRY(EncodeCapture(raw, time));
-  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-  if (fd < 0) return fileError("open", path);
-  base::Status written = writeAll(fd, bytes);
-  // A full disk may only show when the file is closed.
-  const bool closed = ::close(fd) == 0;
-  if (!written.ok()) return base::Error("write " + path + ": " + written.error().Text());
-  if (!closed) return fileError("close", path);
-  return base::Ok();
+  return WriteFile(path, TRY(EncodeCapture(raw, time)));
 }
 
 base::Result<Capture> LoadCapture(const std::string& path) {
