@@ -13,7 +13,7 @@ constexpr int64_t kEpochDays = 11323;
 constexpr int64_t kDaySeconds = 86400;
 
 // Days since 1970-01-01 of a proleptic Gregorian date (H. Hinnant's method).
-int64_t daysFromCivil(int64_t y, unsigned m, unsigned d) {
+constexpr int64_t daysFromCivil(int64_t y, unsigned m, unsigned d) {
   y -= m <= 2;
   int64_t era = (y >= 0 ? y : y - 399) / 400;
   auto yoe = static_cast<unsigned>(y - era * 400);
@@ -21,6 +21,10 @@ int64_t daysFromCivil(int64_t y, unsigned m, unsigned d) {
   unsigned doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
   return era * 146097 + static_cast<int64_t>(doe) - 719468;
 }
+
+// 10000-01-01 in seconds since 2001-01-01: the first moment the writer
+// cannot write.
+constexpr int64_t kYear10000Seconds = (daysFromCivil(10000, 1, 1) - kEpochDays) * kDaySeconds;
 
 void civilFromDays(int64_t z, int64_t& y, unsigned& m, unsigned& d) {
   z += 719468;
@@ -92,10 +96,11 @@ bool ParseDate(std::string_view text, double& seconds) {
       !parseField(text, 11, 2, hour) || !parseField(text, 14, 2, minute) || !parseField(text, 17, 2, second)) {
     return false;
   }
-  // Year 0 exists in ISO 8601 but not in the writer's range, so it is refused
-  // to keep every date that reads also writable.
+  // Every date that reads must write back. Year 0 exists in ISO 8601 but not
+  // in the writer's range, and a leap second (:60) has no place in a count
+  // of seconds, so both are refused.
   if (year < 1 || month < 1 || month > 12 || day < 1 || day > daysInMonth(year, month) || hour > 23 || minute > 59 ||
-      second > 60) {
+      second > 59) {
     return false;
   }
   double fraction = 0;
@@ -109,7 +114,9 @@ bool ParseDate(std::string_view text, double& seconds) {
   }
   int64_t days = daysFromCivil(year, month, day) - kEpochDays;
   seconds = static_cast<double>(days * kDaySeconds + hour * 3600 + minute * 60 + second) + fraction;
-  return true;
+  // A fraction of nines can round up to a whole second, which on the last
+  // second of 9999 is a year the writer refuses.
+  return std::floor(seconds) < static_cast<double>(kYear10000Seconds);
 }
 
 }  // namespace plistx

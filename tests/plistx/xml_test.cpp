@@ -108,6 +108,10 @@ TEST(XMLReadTest, BadInputFails) {
       "<plist><date>2024-13-02T03:04:05Z</date></plist>",
       "<plist><date>2023-02-29T03:04:05Z</date></plist>",
       "<plist><date>0000-01-01T00:00:00Z</date></plist>",
+      // Dates the writer could not write back: a leap second, and a
+      // fraction that rounds into year 10000.
+      "<plist><date>2016-12-31T23:59:60Z</date></plist>",
+      "<plist><date>9999-12-31T23:59:59.99999999999Z</date></plist>",
       "<plist><data>A*==</data></plist>",
       "<plist><data>A</data></plist>",
       "<plist><blob/></plist>",
