@@ -4,6 +4,7 @@
 
 #include <strings.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <mutex>
 
@@ -21,6 +22,8 @@ constexpr auto kConnectTimeout = std::chrono::seconds(5);
 constexpr auto kRequestTimeout = std::chrono::seconds(15);
 constexpr uint32_t kHeaderSize = 16;
 constexpr uint32_t kMaxMessage = 64u * 1024 * 1024;
+// How far the payload buffer may grow ahead of the bytes received.
+constexpr size_t kReadChunk = 1 << 20;
 constexpr uint32_t kProtocolVersion = 1;
 constexpr uint32_t kPlistMessage = 8;
 
@@ -147,8 +150,15 @@ base::Result<plistx::Dictionary> Conn::readMessage() {
   if (length < kHeaderSize || length > kMaxMessage) {
     return base::Error(fmt::format("usbmux: invalid message length {}", length));
   }
-  std::vector<uint8_t> payload(length - kHeaderSize);
-  TRY(base::ReadFull(*m_c, payload));
+  // The buffer grows as the bytes arrive, so that a daemon announcing a
+  // large message and sending little cannot make us hold memory for all of it.
+  const size_t want = length - kHeaderSize;
+  std::vector<uint8_t> payload;
+  while (payload.size() < want) {
+    const size_t have = payload.size();
+    payload.resize(have + std::min<size_t>(want - have, kReadChunk));
+    TRY(base::ReadFull(*m_c, std::span(payload).subspan(have)));
+  }
   return plistx::Decode(payload);
 }
 

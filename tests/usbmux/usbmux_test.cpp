@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "fake_daemon.h"
 
 namespace {
@@ -128,6 +130,40 @@ TEST(Messages, LengthsOutsideTheLimitsAreRefused) {
     ASSERT_FALSE(r.ok());
     EXPECT_EQ(r.error().Text(), "usbmux: invalid message length " + std::to_string(bad));
   }
+}
+
+// Hands out fixed bytes, then EOF, noting the largest buffer it was asked
+// to fill.
+class ScriptedStream : public base::Stream {
+ public:
+  ScriptedStream(Bytes bytes, std::shared_ptr<size_t> largest) : m_bytes(std::move(bytes)), m_largest(largest) {}
+  base::Result<size_t> Read(std::span<uint8_t> buf) override {
+    *m_largest = std::max(*m_largest, buf.size());
+    if (m_at == m_bytes.size()) return base::ErrEOF;
+    const size_t n = std::min(buf.size(), m_bytes.size() - m_at);
+    std::copy_n(m_bytes.begin() + static_cast<std::ptrdiff_t>(m_at), n, buf.begin());
+    m_at += n;
+    return n;
+  }
+  base::Status Write(std::span<const uint8_t>) override { return base::Ok(); }
+  void Close() override {}
+  void SetDeadline(base::Deadline) override {}
+
+ private:
+  Bytes m_bytes;
+  size_t m_at = 0;
+  std::shared_ptr<size_t> m_largest;
+};
+
+TEST(Messages, AnnouncedLengthIsNotHeldBeforeTheBytesArrive) {
+  // A header announcing the largest allowed message, then a few bytes.
+  Bytes bytes = Frame(Result(0), 64u * 1024 * 1024);
+  auto largest = std::make_shared<size_t>(0);
+  usbmux::Conn conn(std::make_unique<ScriptedStream>(bytes, largest));
+  auto message = conn.readMessage();
+  ASSERT_FALSE(message.ok());
+  EXPECT_TRUE(base::Is(message.error(), base::ErrUnexpectedEOF)) << message.error().Text();
+  EXPECT_LE(*largest, size_t{1} << 20);
 }
 
 TEST(Dial, UnreachableDaemonKeepsSentinelAndCause) {
