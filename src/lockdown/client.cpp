@@ -17,6 +17,14 @@ std::string text(const plistx::Dictionary& dict, std::string_view key) {
 
 bool isDiskUsage(const std::string& domain) { return domain.starts_with("com.apple.disk_usage"); }
 
+// A failed switch to TLS; a device that refused our certificate no longer
+// knows this host, just as when it refuses the pair record outright.
+base::Error sessionTLSError(const base::Error& cause) {
+  base::Error err = base::Wrap(cause, "lockdown session TLS");
+  if (!base::Is(cause, ErrHostCertificateRefused)) return err;
+  return base::Error::WithCauses(err.Text(), {ErrPairRecordRejected, cause});
+}
+
 }  // namespace
 
 Client::Client(std::unique_ptr<base::Stream> conn, usbmux::Device dev)
@@ -107,9 +115,16 @@ base::Status Client::StartSession(const usbmux::PairRecord& record) {
   auto tls = ClientTLS(std::move(m_conn), record);
   if (!tls.ok()) {
     m_broken = true;
-    return base::Wrap(tls.error(), "lockdown session TLS");
+    return sessionTLSError(tls.error());
   }
   m_conn = std::move(tls).value();
+  // Under TLS 1.3 the device judges our certificate after the handshake has
+  // ended for us, and a refusal arrives only as an alert on the next read.
+  // A harmless request now makes such a refusal fail the session here.
+  if (IsTLS13(*m_conn)) {
+    auto probe = call({{"Request", "QueryType"}});
+    if (!probe.ok() && m_broken) return sessionTLSError(probe.error());
+  }
   return base::Ok();
 }
 

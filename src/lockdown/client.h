@@ -66,7 +66,9 @@ class Client {
   base::Result<plistx::Dictionary> GetDomain(const std::string& domain);
 
   // Starts a session with record and switches to TLS when the device asks.
-  // ErrPairRecordRejected when the device no longer knows the host;
+  // ErrPairRecordRejected when the device no longer knows the host (also
+  // when it refuses our certificate in TLS, whichever version: under TLS 1.3
+  // a QueryType after the handshake brings such a refusal to light);
   // "lockdown session TLS: <cause>" when the handshake fails (the client is
   // then broken).
   base::Status StartSession(const usbmux::PairRecord& record);

@@ -5,6 +5,8 @@ namespace lockdown {
 const base::Error ErrValueMissing = base::Error::Sentinel("lockdown: value missing");
 const base::Error ErrPairRecordRejected =
     base::Error::Sentinel("lockdown: pair record rejected by device (InvalidHostID)");
+const base::Error ErrHostCertificateRefused =
+    base::Error::Sentinel("the device refused this computer's certificate");
 const base::Error ErrServiceNotAllowed = base::Error::Sentinel("lockdown: service not allowed");
 const base::Error ErrBroken = base::Error::Sentinel("lockdown: connection unusable after an earlier error");
 const base::Error ErrPairingPending =

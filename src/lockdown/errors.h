@@ -14,6 +14,10 @@ extern const base::Error ErrValueMissing;
 // "lockdown: pair record rejected by device (InvalidHostID)": StartSession
 // got "InvalidHostID" or "InvalidPairRecord"; the device no longer knows us.
 extern const base::Error ErrPairRecordRejected;
+// "the device refused this computer's certificate": the device answered
+// the TLS handshake with a certificate alert (during the handshake up to
+// TLS 1.2, on the first read after it under TLS 1.3).
+extern const base::Error ErrHostCertificateRefused;
 // "lockdown: service not allowed": StartService got "InvalidService" or
 // "ServiceProhibited".
 extern const base::Error ErrServiceNotAllowed;

@@ -35,6 +35,23 @@ int verifyDevice(X509_STORE_CTX* store, void* arg) {
   return 0;
 }
 
+// Alerts by which a device says it does not accept the certificate shown.
+bool refusesCertificate(int alert) {
+  switch (alert) {
+    case SSL_AD_BAD_CERTIFICATE:
+    case SSL_AD_UNSUPPORTED_CERTIFICATE:
+    case SSL_AD_CERTIFICATE_REVOKED:
+    case SSL_AD_CERTIFICATE_EXPIRED:
+    case SSL_AD_CERTIFICATE_UNKNOWN:
+    case SSL_AD_UNKNOWN_CA:
+    case SSL_AD_ACCESS_DENIED:
+    case SSL_AD_CERTIFICATE_REQUIRED:
+      return true;
+    default:
+      return false;
+  }
+}
+
 }  // namespace
 
 // The BIO through which OpenSSL reads and writes the stream below.
@@ -68,6 +85,13 @@ struct TLSBio {
   }
 
   static long ctrl(BIO*, int cmd, long, void*) { return cmd == BIO_CTRL_FLUSH ? 1 : 0; }
+
+  // Notes each alert the device sends, so that a refusal of our
+  // certificate can be told from other failures.
+  static void info(const SSL* ssl, int where, int ret) {
+    if ((where & SSL_CB_READ_ALERT) == 0) return;
+    if (auto* self = static_cast<TLSStream*>(SSL_get_app_data(ssl))) self->m_peerAlert = ret & 0xff;
+  }
 
   static int create(BIO* bio) {
     BIO_set_init(bio, 1);
@@ -134,6 +158,8 @@ base::Status TLSStream::makeSession(X509* hostCert, EVP_PKEY* hostKey) {
   }
   BIO_set_data(bio, this);
   SSL_set_bio(m_ssl.get(), bio, bio);
+  SSL_set_app_data(m_ssl.get(), this);
+  SSL_set_info_callback(m_ssl.get(), TLSBio::info);
   SSL_set_connect_state(m_ssl.get());
   return base::Ok();
 }
@@ -152,6 +178,12 @@ base::Status TLSStream::handshake() {
 }
 
 base::Error TLSStream::failure(const char* operation, int rc) {
+  if (refusesCertificate(m_peerAlert)) {
+    ERR_clear_error();
+    return base::Error::WithCauses(
+        ErrHostCertificateRefused.Text() + " (alert: " + SSL_alert_desc_string_long(m_peerAlert) + ")",
+        {ErrHostCertificateRefused});
+  }
   const int code = SSL_get_error(m_ssl.get(), rc);
   if (code == SSL_ERROR_ZERO_RETURN) {
     ERR_clear_error();
@@ -187,6 +219,11 @@ base::Status TLSStream::Write(std::span<const uint8_t> data) {
 void TLSStream::Close() { m_inner->Close(); }
 
 void TLSStream::SetDeadline(base::Deadline deadline) { m_inner->SetDeadline(deadline); }
+
+bool IsTLS13(const base::Stream& stream) {
+  const auto* tls = dynamic_cast<const TLSStream*>(&stream);
+  return tls != nullptr && tls->Version() == TLS1_3_VERSION;
+}
 
 base::Result<std::unique_ptr<base::Stream>> ClientTLS(std::unique_ptr<base::Stream> stream,
                                                       const usbmux::PairRecord& record) {

@@ -9,6 +9,7 @@
 
 #include "base/result.h"
 #include "base/stream.h"
+#include "lockdown/errors.h"
 #include "lockdown/ossl.h"
 #include "usbmux/pair_record.h"
 
@@ -27,7 +28,8 @@ inline constexpr std::chrono::seconds kHandshakeTimeout{15};
 // the one in the record's DeviceCertificate; a record without one fails,
 // since a device that cannot be checked is not trusted.
 // Fails with "host certificate: <cause>", "device certificate: <cause>" or
-// "tls handshake: <cause>" (time-outs and stream errors kept as causes).
+// "tls handshake: <cause>" (time-outs and stream errors kept as causes;
+// ErrHostCertificateRefused when the device refused our certificate).
 // On failure stream is closed and gone.
 base::Result<std::unique_ptr<base::Stream>> ClientTLS(std::unique_ptr<base::Stream> stream,
                                                       const usbmux::PairRecord& record);
@@ -38,13 +40,17 @@ class TLSStream : public base::Stream {
   ~TLSStream() override;
 
   // Returns the count of plaintext bytes read, at least one; ErrEOF when the
-  // device ended TLS; the error of the stream below when that failed.
+  // device ended TLS; ErrHostCertificateRefused when it refused our
+  // certificate; the error of the stream below when that failed.
   base::Result<size_t> Read(std::span<uint8_t> buf) override;
   // Encrypts and writes all of data; fails as Read does.
   base::Status Write(std::span<const uint8_t> data) override;
   // Closes the stream below; safe from another thread to end a blocked Read.
   void Close() override;
   void SetDeadline(base::Deadline deadline) override;
+
+  // The negotiated protocol version (TLS1_VERSION … TLS1_3_VERSION).
+  int Version() const { return SSL_version(m_ssl.get()); }
 
  private:
   friend struct TLSBio;
@@ -70,6 +76,12 @@ class TLSStream : public base::Stream {
   // The last error of the stream below, so that callers see it rather than
   // OpenSSL's summary of it.
   std::optional<base::Error> m_ioError;
+  // The last alert the device sent (its description code), 0 for none.
+  int m_peerAlert = 0;
 };
+
+// True when stream is TLS that negotiated TLS 1.3, where the device judges
+// the client certificate only after the handshake has ended for the client.
+bool IsTLS13(const base::Stream& stream);
 
 }  // namespace lockdown

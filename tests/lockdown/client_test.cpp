@@ -241,11 +241,31 @@ TEST(LockdownSession, SessionSwitchesToTLSWhenAsked) {
 
   auto requests = h.finish();
   EXPECT_EQ(h.fake.TLSError(), "");
-  ASSERT_EQ(requests.size(), 3u) << "GetValue and StopSession travel over TLS";
-  EXPECT_EQ(text(requests[2], "Request"), "StopSession");
+  // The fake speaks TLS 1.3, under which a QueryType confirms at once that
+  // the device took our certificate.
+  ASSERT_EQ(requests.size(), 4u) << "QueryType, GetValue and StopSession travel over TLS";
+  EXPECT_EQ(text(requests[1], "Request"), "QueryType");
+  EXPECT_EQ(text(requests[3], "Request"), "StopSession");
   auto host = lockdown::ossl::ReadCertificatePEM(Identity().record.HostCertificate);
   ASSERT_NE(h.fake.ClientCertificate(), nullptr);
   EXPECT_EQ(X509_cmp(h.fake.ClientCertificate(), host->get()), 0);
+}
+
+TEST(LockdownSession, RefusedHostCertificateIsARejectedRecordWhicheverTLSVersion) {
+  // Up to TLS 1.2 the refusal ends the handshake; under TLS 1.3 it arrives
+  // after the handshake, as an alert on the first read.
+  for (int version : {TLS1_2_VERSION, TLS1_3_VERSION}) {
+    SCOPED_TRACE(version);
+    auto tls = ServerContext(
+        {Identity().deviceCert.get(), Identity().deviceKey.get(), version, /*refuseClient=*/true});
+    Harness h(ByRequest({{"StartSession", Dict({{"SessionID", "S-1"}, {"EnableSessionSSL", true}})}}), tls.get());
+    base::Status session = h.client->StartSession(Identity().record);
+    ASSERT_FALSE(session.ok());
+    EXPECT_TRUE(base::Is(session.error(), lockdown::ErrPairRecordRejected)) << session.error().Text();
+    EXPECT_TRUE(base::Is(session.error(), lockdown::ErrHostCertificateRefused)) << session.error().Text();
+    EXPECT_TRUE(h.client->Broken());
+    EXPECT_NE(h.fake.TLSError(), "");
+  }
 }
 
 TEST(LockdownSession, DeviceWithAnotherKeyFailsTheSession) {

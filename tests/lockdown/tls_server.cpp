@@ -18,7 +18,14 @@ lockdown::ossl::SslCtx ServerContext(const ServerOptions& options) {
   SSL_CTX_set_cipher_list(ctx.get(), "ALL:@SECLEVEL=0");
   SSL_CTX_set_min_proto_version(ctx.get(), options.version ? options.version : TLS1_VERSION);
   SSL_CTX_set_max_proto_version(ctx.get(), options.version);
-  SSL_CTX_set_verify(ctx.get(), SSL_VERIFY_PEER, [](int, X509_STORE_CTX*) { return 1; });
+  if (options.refuseClient) {
+    SSL_CTX_set_verify(ctx.get(), SSL_VERIFY_PEER | SSL_VERIFY_FAIL_IF_NO_PEER_CERT, [](int, X509_STORE_CTX* store) {
+      X509_STORE_CTX_set_error(store, X509_V_ERR_CERT_UNTRUSTED);
+      return 0;
+    });
+  } else {
+    SSL_CTX_set_verify(ctx.get(), SSL_VERIFY_PEER, [](int, X509_STORE_CTX*) { return 1; });
+  }
   return ctx;
 }
 

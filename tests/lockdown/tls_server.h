@@ -14,10 +14,11 @@ struct ServerOptions {
   X509* cert = nullptr;
   EVP_PKEY* key = nullptr;
   int version = 0;  // pin to one version (TLS1_VERSION …); 0 for any
+  bool refuseClient = false;  // refuse every client certificate, as a device that no longer trusts the host
 };
 
 // A server context that accepts TLS 1.0 and up (or the pinned version)
-// and requests a client certificate without judging it.
+// and requests a client certificate without judging it (or refusing it).
 lockdown::ossl::SslCtx ServerContext(const ServerOptions& options);
 
 // TLS over a socket the caller keeps open; reads and writes block.
