@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "profile.h"
 #include "usbmux/usbmux.h"
 
 namespace devicesim::test {
@@ -112,18 +113,20 @@ void expectListening(Process& sim, const std::string& listen) {
 
 TEST_F(ExecutableTest, ServesEveryShippedPhoneAndTakesCommands) {
   const std::string listen = "unix:" + m_dir + "/usbmuxd.sock";
+  auto shipped = LoadProfiles(ShippedProfilesDir());
+  ASSERT_TRUE(shipped.ok()) << shipped.error().Text();
   Process sim({"--listen", listen, "--all-profiles", "--realistic"});
-  for (int i = 0; i < 6; ++i) EXPECT_EQ(sim.Line().rfind("attached ", 0), 0u);
+  for (size_t i = 0; i < shipped->size(); ++i) EXPECT_EQ(sim.Line().rfind("attached ", 0), 0u);
   expectListening(sim, listen);
 
   auto devices = usbmux::ListDevices();
   ASSERT_TRUE(devices.ok()) << devices.error().Text();
-  ASSERT_EQ(devices->size(), 6u);
+  ASSERT_EQ(devices->size(), shipped->size());
   EXPECT_EQ(devices->back().ConnectionType, "Network");
 
   sim.Send("detach " + devices->front().UDID + "\n");
   EXPECT_EQ(sim.Line(), "detached " + devices->front().UDID);
-  EXPECT_EQ(usbmux::ListDevices()->size(), 5u);
+  EXPECT_EQ(usbmux::ListDevices()->size(), shipped->size() - 1);
 
   sim.Send("stop\n");
   EXPECT_EQ(sim.Line(), "stopped");

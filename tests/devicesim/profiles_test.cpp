@@ -14,8 +14,9 @@
 namespace devicesim::test {
 namespace {
 
-const std::vector<std::string> kShipped = {"clean-iphone15",   "demo-unit",          "locked-iphone",
-                                           "repaired-iphone8", "untrusted-iphone13", "wifi-iphone"};
+const std::vector<std::string> kShipped = {"clean-iphone15",      "demo-unit",        "erased-iphone14",
+                                           "jailbroken-iphone13", "locked-iphone",    "repaired-iphone8",
+                                           "untrusted-iphone13",  "wifi-iphone"};
 
 std::vector<Profile> loadShipped() {
   auto profiles = LoadProfiles(ShippedProfilesDir());
@@ -51,7 +52,7 @@ bool luhn(const std::string& digits) {
 
 bool matches(const std::string& s, const char* pattern) { return std::regex_match(s, std::regex(pattern)); }
 
-TEST(ProfilesTest, ShipsSixPhonesWithDistinctUDIDs) {
+TEST(ProfilesTest, ShipsEachPhoneWithADistinctUDID) {
   std::vector<std::string> names;
   std::set<std::string> udids;
   for (const Profile& p : loadShipped()) {
@@ -153,6 +154,17 @@ TEST(ProfilesTest, EachPhoneTellsItsStory) {
   EXPECT_FALSE(plistx::Bool(root("demo-unit", "ProductionSOC")));
   const auto* bootArgs = plistx::Path(*root("demo-unit", "NonVolatileRAM"), {"boot-args"});
   EXPECT_FALSE(plistx::String(bootArgs).value_or("").empty());
+
+  EXPECT_EQ(plistx::String(root("erased-iphone14", "ActivationState")), "Unactivated");
+  EXPECT_TRUE(plistx::Bool(root("erased-iphone14", "BrickState")));
+  EXPECT_EQ(plistx::Path(byName["erased-iphone14"].dict, {"Lockdown", "Domains", "com.apple.fmip"}), nullptr);
+  EXPECT_FALSE(plistx::String(plistx::Path(byName["erased-iphone14"].dict, {"CloudConfiguration", "OrganizationName"}))
+                   .value_or("")
+                   .empty());
+
+  EXPECT_EQ(plistx::String(plistx::Path(*root("jailbroken-iphone13", "NonVolatileRAM"), {"fm-activation-locked"})),
+            "yes");
+  EXPECT_FALSE(spec("jailbroken-iphone13").services.contains("com.apple.afc2"));
 
   EXPECT_EQ(plistx::String(root("untrusted-iphone13", "ProductType")), "iPhone14,5");
   EXPECT_EQ(spec("untrusted-iphone13").pairing, PairingState::kPending);
