@@ -2,15 +2,20 @@
 
 #include <fmt/format.h>
 
+#include <csignal>
 #include <cstdio>
 #include <ctime>
 
 #include "devtable/startup.h"
+#include "dump_ioreg.h"
 #include "flags.h"
 #include "inspect/error_text.h"
+#include "inspect/terminal_text.h"
+#include "inspection.h"
 #include "listing.h"
 #include "locales/format.h"
 #include "locales/match.h"
+#include "output.h"
 #include "system_language.h"
 #include "usbmux/usbmux.h"
 
@@ -25,16 +30,21 @@ std::vector<FlagSpec> flagSpecs(const std::string& lang) {
       {"list", true, help("cliList")},        {"report", true, help("cliReport")},
       {"json", true, help("cliJSON")},        {"udid", false, help("cliUDID")},
       {"dump-ioreg", false, help("cliDump")}, {"lang", false, help("cliLang")},
+      {"save", false, help("cliSave")},       {"load", false, help("cliLoad")},
   };
 }
 
-void printErr(const std::string& text) { std::fwrite(text.data(), 1, text.size(), stderr); }
+void printErr(const std::string& text) { PrintErr(text); }
 
 // The failure routine: the error in the user's language, exit status 1.
+// Error texts may carry device texts (a lockdown answer, a file name), so
+// they are escaped like every other device text on the terminal.
 int fail(const std::string& lang, const base::Error& err) {
-  printErr(locales::Format(lang, "cliError", {{"error", inspect::ErrorText(lang, err)}}) + "\n");
+  printErr(inspect::TerminalSafe(locales::Format(lang, "cliError", {{"error", inspect::ErrorText(lang, err)}})) + "\n");
   return 1;
 }
+
+int run(const std::string& lang, const base::Status& outcome) { return outcome.ok() ? 0 : fail(lang, outcome.error()); }
 
 std::string resolveLanguage(const std::string& requested) {
   if (requested.empty()) return systemLanguage();
@@ -43,7 +53,9 @@ std::string resolveLanguage(const std::string& requested) {
 
 void loadDeviceTable(const std::string& systemLang) {
   devtable::LoadAtStartup([&](const std::string& path, const base::Error& err) {
-    printErr(locales::Format(systemLang, "cliTableUnread", {{"path", path}, {"error", err.Text()}}) + "\n");
+    printErr(inspect::TerminalSafe(
+                 locales::Format(systemLang, "cliTableUnread", {{"path", path}, {"error", err.Text()}})) +
+             "\n");
   });
 }
 
@@ -53,9 +65,28 @@ int notAvailable(const std::string& lang, const char* what) {
   return fail(lang, base::Error(fmt::format("{} is not available in this build of tarnwick", what)));
 }
 
+// Runs the first mode that applies: listing, probe, inspection, window.
+int runMode(const ParsedFlags& flags, const std::string& lang, const std::string& systemLang,
+            const std::vector<FlagSpec>& specs) {
+  if (flags.bools.at("list")) return run(lang, ListDevices(stdout));
+  const std::string& dump = flags.strings.at("dump-ioreg");
+  if (!dump.empty()) return run(lang, dumpIORegistry(lang, flags.strings.at("udid"), dump));
+  const InspectOptions options{lang, flags.strings.at("udid"), flags.bools.at("json"), flags.strings.at("save"),
+                               flags.strings.at("load")};
+  if (flags.bools.at("report") || options.json) return run(lang, cli(options));
+  if (!options.savePath.empty() || !options.loadPath.empty()) {
+    printErr(locales::Format(systemLang, "cliCaptureNeedsReport") + "\n" + Usage(kProgram, specs));
+    return 2;
+  }
+  return notAvailable(lang, "the window");
+}
+
 }  // namespace
 
 int Run(const std::vector<std::string>& args) {
+  // A closed pipe must come back as a write error (and exit status 1), not
+  // end the program silently.
+  std::signal(SIGPIPE, SIG_IGN);
   usbmux::SetProgName(kProgram);
   usbmux::SetBundleID(kBundleID);
 
@@ -75,13 +106,7 @@ int Run(const std::vector<std::string>& args) {
   loadDeviceTable(systemLang);
   const std::string lang = resolveLanguage(flags.strings.at("lang"));
 
-  if (flags.bools.at("list")) {
-    base::Status listed = ListDevices(stdout);
-    return listed.ok() ? 0 : fail(lang, listed.error());
-  }
-  if (!flags.strings.at("dump-ioreg").empty()) return notAvailable(lang, "the IORegistry probe");
-  if (flags.bools.at("report") || flags.bools.at("json")) return notAvailable(lang, "the inspection report");
-  return notAvailable(lang, "the window");
+  return runMode(flags, lang, systemLang, specs);
 }
 
 }  // namespace cli

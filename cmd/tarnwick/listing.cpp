@@ -2,6 +2,10 @@
 
 #include <fmt/format.h>
 
+#include <cerrno>
+#include <cstring>
+
+#include "inspect/terminal_text.h"
 #include "lockdown/basic.h"
 
 namespace cli {
@@ -20,9 +24,14 @@ ListedDevice describe(const usbmux::Device& device) {
 
 }  // namespace
 
+// Every field comes from the daemon or the device, so every field is shown
+// with its control characters escaped: a device name with a line break or
+// an escape sequence must not forge or repaint a line.
 std::string ListingLine(const ListedDevice& e) {
-  return fmt::format("{}  {:<8} {:<12} iOS {:<8} {}\n", e.device.UDID, e.device.ConnectionType, e.productType,
-                     e.productVersion, e.name);
+  using inspect::TerminalSafe;
+  return fmt::format("{}  {:<8} {:<12} iOS {:<8} {}\n", TerminalSafe(e.device.UDID),
+                     TerminalSafe(e.device.ConnectionType), TerminalSafe(e.productType),
+                     TerminalSafe(e.productVersion), TerminalSafe(e.name));
 }
 
 base::Status ListDevices(std::FILE* out) {
@@ -31,6 +40,7 @@ base::Status ListDevices(std::FILE* out) {
     const std::string line = ListingLine(describe(device));
     std::fwrite(line.data(), 1, line.size(), out);
   }
+  if (std::fflush(out) != 0 || std::ferror(out)) return base::Error(std::strerror(errno));
   return base::Ok();
 }
 

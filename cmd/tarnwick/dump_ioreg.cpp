@@ -1,0 +1,32 @@
+#include "dump_ioreg.h"
+
+#include "inspect/open_device.h"
+#include "inspect/write_file.h"
+#include "locales/format.h"
+#include "output.h"
+#include "probe/probe.h"
+
+namespace cli {
+namespace {
+
+constexpr size_t kSummaryValueLimit = 300;
+
+base::Status probeInto(lockdown::Client& client, const std::string& path) {
+  probe::Report report;
+  TRY(probe::Probe(client, path, report));
+  return inspect::WriteFile(path + ".txt", probe::Summary(report, kSummaryValueLimit));
+}
+
+}  // namespace
+
+base::Status dumpIORegistry(const std::string& lang, const std::string& udid, const std::string& path) {
+  inspect::OpenedDevice opened = TRY(inspect::openDevice(lang, udid));
+  PrintErr(locales::Format(lang, "cliProbing", {{"count", static_cast<int64_t>(probe::ItemCount())}}) + "\n");
+  base::Status probed = probeInto(*opened.client, path);
+  base::IgnoreErrorBecause(opened.client->Close(), "the probe's outcome is what matters");
+  TRY(probed);
+  PrintErr(locales::Format(lang, "cliWrote", {{"path", path}}) + "\n");
+  return base::Ok();
+}
+
+}  // namespace cli

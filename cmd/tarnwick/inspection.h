@@ -1,0 +1,30 @@
+// The -report and -json modes: one inspection of a device (or of a saved
+// capture), printed as text or JSON on standard output, with progress lines
+// on standard error.
+#pragma once
+
+#include <string>
+
+#include "base/result.h"
+#include "inspect/time.h"
+
+namespace cli {
+
+struct InspectOptions {
+  std::string lang;
+  std::string udid;      // the wanted device; empty for the first one
+  bool json = false;
+  std::string savePath;  // -save: also write the capture here
+  std::string loadPath;  // -load: analyse this capture instead of a device
+};
+
+// Runs one inspection and prints its report. Errors come in the user's
+// language, ready for the failure routine.
+base::Status cli(const InspectOptions& options);
+
+// The time a live report is made at: now, or the Unix time (seconds) in
+// TARNWICK_TEST_NOW, which only the tests set, so that their reports stay
+// the same from run to run.
+inspect::Time reportTime();
+
+}  // namespace cli
