@@ -14,9 +14,10 @@
 namespace devicesim::test {
 namespace {
 
-const std::vector<std::string> kShipped = {"clean-iphone15",      "demo-unit",        "erased-iphone14",
-                                           "jailbroken-iphone13", "locked-iphone",    "repaired-iphone8",
-                                           "untrusted-iphone13",  "wifi-iphone"};
+const std::vector<std::string> kShipped = {"clean-iphone15", "demo-unit", "dropped-iphonexs", "erased-iphone14",
+                                           "jailbroken-iphone13", "locked-iphone", "repaired-iphone11pro",
+                                           "repaired-iphone8", "stuck-iphone8plus", "untrusted-iphone13",
+                                           "wifi-iphone"};
 
 std::vector<Profile> loadShipped() {
   auto profiles = LoadProfiles(ShippedProfilesDir());
@@ -103,20 +104,26 @@ TEST(ProfilesTest, IdentitiesHaveRealFormats) {
       EXPECT_EQ(address.substr(0, 8), wifi.substr(0, 8)) << key;
     }
 
-    // IMEIs: 15 digits with a Luhn check digit; MEID is the IMEI without it.
-    const std::string imei = text(root, "InternationalMobileEquipmentIdentity");
-    EXPECT_TRUE(matches(imei, R"(\d{15})"));
-    EXPECT_TRUE(luhn(imei));
-    EXPECT_EQ(text(root, "MobileEquipmentIdentifier"), imei.substr(0, 14));
-    const std::string imei2 = text(root, "InternationalMobileEquipmentIdentity2");
-    EXPECT_EQ(imei2.empty(), !a12OrLater);  // dual SIM from the XS on
-    if (!imei2.empty()) {
-      EXPECT_TRUE(luhn(imei2));
-      EXPECT_EQ(imei2.substr(0, 8), imei.substr(0, 8));
+    // IMEIs: 15 digits with a Luhn check digit; MEID is the IMEI without it. A phone
+    // whose baseband is dead tells neither its IMEI nor the baseband's serial.
+    if (rootValue(p, "BasebandVersion") == nullptr) {
+      EXPECT_EQ(rootValue(p, "InternationalMobileEquipmentIdentity"), nullptr);
+      EXPECT_EQ(rootValue(p, "BasebandSerialNumber"), nullptr);
+    } else {
+      const std::string imei = text(root, "InternationalMobileEquipmentIdentity");
+      EXPECT_TRUE(matches(imei, R"(\d{15})"));
+      EXPECT_TRUE(luhn(imei));
+      EXPECT_EQ(text(root, "MobileEquipmentIdentifier"), imei.substr(0, 14));
+      const std::string imei2 = text(root, "InternationalMobileEquipmentIdentity2");
+      EXPECT_EQ(imei2.empty(), !a12OrLater);  // dual SIM from the XS on
+      if (!imei2.empty()) {
+        EXPECT_TRUE(luhn(imei2));
+        EXPECT_EQ(imei2.substr(0, 8), imei.substr(0, 8));
+      }
+      const auto* baseband = plistx::Get(root, "BasebandSerialNumber");
+      ASSERT_TRUE(baseband && baseband->AsData());
+      EXPECT_EQ(baseband->AsData()->size(), chip >= 0x8030 ? 12u : 4u);
     }
-    const auto* baseband = plistx::Get(root, "BasebandSerialNumber");
-    ASSERT_TRUE(baseband && baseband->AsData());
-    EXPECT_EQ(baseband->AsData()->size(), chip >= 0x8030 ? 12u : 4u);
 
     // NVRAM variables are ASCII data; ProductionSOC is a boolean somewhere.
     const auto* nvram = plistx::Dict(rootValue(p, "NonVolatileRAM"));
@@ -165,6 +172,13 @@ TEST(ProfilesTest, EachPhoneTellsItsStory) {
   EXPECT_EQ(plistx::String(plistx::Path(*root("jailbroken-iphone13", "NonVolatileRAM"), {"fm-activation-locked"})),
             "yes");
   EXPECT_FALSE(spec("jailbroken-iphone13").services.contains("com.apple.afc2"));
+
+  EXPECT_EQ(plistx::String(root("repaired-iphone11pro", "SIMStatus")), "kCTSIMSupportSIMStatusPINLocked");
+  EXPECT_EQ(root("stuck-iphone8plus", "BasebandVersion"), nullptr);
+  const auto* setupDone =
+      plistx::Path(byName["stuck-iphone8plus"].dict, {"Lockdown", "Domains", "com.apple.PurpleBuddy", "SetupDone"});
+  EXPECT_TRUE(setupDone && setupDone->IsBool() && !plistx::Bool(setupDone));
+  EXPECT_TRUE(plistx::Bool(plistx::Get(byName["dropped-iphonexs"].dict, "MobileGestaltDeprecated")));
 
   EXPECT_EQ(plistx::String(root("untrusted-iphone13", "ProductType")), "iPhone14,5");
   EXPECT_EQ(spec("untrusted-iphone13").pairing, PairingState::kPending);
