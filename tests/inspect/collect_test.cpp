@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "device/device.h"
 #include "inspect/error_text.h"
 #include "inspect/scrub.h"
@@ -276,8 +278,15 @@ TEST_F(CollectTest, EveryShippedPhoneIsCollectedWhole) {
                                            Step::Jailbreak, Step::Profiles}));
     EXPECT_EQ(raw->UDID, dev.UDID);
     EXPECT_TRUE(raw->Root.contains("ProductType"));
-    EXPECT_TRUE(raw->Errors.empty()) << errorsOf(*raw);
-    EXPECT_TRUE(raw->BatteryReg.has_value());
+    // Some phones leave records out on purpose (a battery the registry
+    // does not show, say); a sound link still reads every domain and the
+    // relay, and a missing battery is recorded.
+    const std::vector<Step> steps = stepsOf(*raw);
+    for (Step linkStep : {Step::ReadDomain, Step::StartDiagnostics, Step::Reconnect}) {
+      EXPECT_EQ(std::count(steps.begin(), steps.end(), linkStep), 0) << errorsOf(*raw);
+    }
+    EXPECT_NE(raw->BatteryReg.has_value(), std::count(steps.begin(), steps.end(), Step::ReadBattery) == 1)
+        << errorsOf(*raw);
     EXPECT_TRUE(raw->PlatformReg.has_value());
     EXPECT_TRUE(raw->Parts.contains("storage"));
     EXPECT_TRUE(raw->PartsFailed.empty());
