@@ -14,10 +14,11 @@
 namespace devicesim::test {
 namespace {
 
-const std::vector<std::string> kShipped = {"clean-iphone15", "demo-unit", "dropped-iphonexs", "erased-iphone14",
-                                           "jailbroken-iphone13", "locked-iphone", "repaired-iphone11pro",
-                                           "repaired-iphone8", "stuck-iphone8plus", "untrusted-iphone13",
-                                           "wifi-iphone"};
+const std::vector<std::string> kShipped = {"clean-iphone15", "demo-unit", "dropped-iphonexs",
+                                           "engraved-iphonese2-nobaseband", "erased-iphone14", "jailbroken-iphone13",
+                                           "locked-iphone", "refurbished-iphone11pro-beta", "repaired-iphone11pro",
+                                           "repaired-iphone8", "replacement-iphonexr-rewritten", "stuck-iphone8plus",
+                                           "untrusted-iphone13", "wifi-iphone"};
 
 std::vector<Profile> loadShipped() {
   auto profiles = LoadProfiles(ShippedProfilesDir());
@@ -72,10 +73,10 @@ TEST(ProfilesTest, IdentitiesHaveRealFormats) {
     const plistx::Dictionary& root = lockdown(p, "Root");
     EXPECT_TRUE(matches(text(root, "ProductType"), R"(iPhone\d+,\d)"));
     EXPECT_TRUE(matches(text(root, "ProductVersion"), R"(1[6-8]\.\d+(\.\d+)?)"));
-    EXPECT_TRUE(matches(text(root, "BuildVersion"), R"(2[0-2][A-H]\d{2,3})"));
+    EXPECT_TRUE(matches(text(root, "BuildVersion"), R"(2[0-2][A-H]\d{2,4}[a-z]?)"));
     EXPECT_TRUE(matches(text(root, "HardwareModel"), R"([DN]\d{2,3}g?AP)"));
     EXPECT_TRUE(matches(text(root, "HardwarePlatform"), R"(t8\d{3})"));
-    EXPECT_TRUE(matches(text(root, "ModelNumber"), R"([M3][A-Z0-9]{4})"));
+    EXPECT_TRUE(matches(text(root, "ModelNumber"), R"([MFNP3][A-Z0-9]{4})"));
     EXPECT_TRUE(matches(text(root, "RegionInfo"), R"([A-Z]{1,2}/A)"));
     EXPECT_TRUE(matches(text(root, "RegulatoryModelNumber"), R"(A\d{4})"));
     EXPECT_TRUE(matches(text(root, "SerialNumber"), R"([A-Z0-9]{10}|[A-Z0-9]{12})"));
@@ -112,7 +113,7 @@ TEST(ProfilesTest, IdentitiesHaveRealFormats) {
     } else {
       const std::string imei = text(root, "InternationalMobileEquipmentIdentity");
       EXPECT_TRUE(matches(imei, R"(\d{15})"));
-      EXPECT_TRUE(luhn(imei));
+      EXPECT_EQ(luhn(imei), p.name != "replacement-iphonexr-rewritten");  // an IMEI typed over by hand
       EXPECT_EQ(text(root, "MobileEquipmentIdentifier"), imei.substr(0, 14));
       const std::string imei2 = text(root, "InternationalMobileEquipmentIdentity2");
       EXPECT_EQ(imei2.empty(), !a12OrLater);  // dual SIM from the XS on
