@@ -47,6 +47,9 @@ Value mc(const services::MCInfo& info) {
   }
   Dictionary out{{"Profiles", std::move(profiles)}, {"RawProfiles", info.RawProfiles}};
   if (info.Cloud) out["Cloud"] = *info.Cloud;
+  // An unread cloud configuration must stay unread when loaded again, or it
+  // would read as "none sent".
+  if (info.CloudErr) out["CloudErr"] = EncodeError(*info.CloudErr);
   return out;
 }
 
@@ -177,6 +180,7 @@ base::Result<services::MCInfo> readMC(const Dictionary& d, std::string_view wher
                              TRY(boolAt(*e, "RemovalDisallowed", w))});
   }
   info.Cloud = TRY(optDict(d, "Cloud", where));
+  info.CloudErr = TRY(optError(d, "CloudErr", where));
   info.RawProfiles = *TRY(dictAt(d, "RawProfiles", where));
   return info;
 }

@@ -58,6 +58,7 @@ RawData everyField() {
   services::MCInfo mc;
   mc.Profiles = {{"com.corp.mdm", "Corp \u202eMDM", "Corp", true, true}, {"p2", "", "", false, false}};
   mc.Cloud = plistx::Dictionary{{"IsSupervised", true}};
+  mc.CloudErr = base::Error::Timeout("GetCloudConfiguration: i/o timeout");
   mc.RawProfiles = plistx::Dictionary{{"Status", "Acknowledged"}};
   raw.MC = mc;
   raw.MCErr = base::Wrap(lockdown::MakeError("StartService", "InvalidService\x7f"), "open profiles");
@@ -122,6 +123,9 @@ TEST(Capture, ErrorsKeepTheirConditionsStepsAndTexts) {
   ASSERT_NE(base::As<usbmux::ResultError>(*back.AFC2Err), nullptr);
   EXPECT_EQ(base::As<usbmux::ResultError>(*back.AFC2Err)->Code, 3);
   EXPECT_EQ(lockdown::ErrorCode(*back.MCErr), "InvalidService\x7f");
+  ASSERT_TRUE(back.MC && back.MC->CloudErr);
+  EXPECT_TRUE(base::IsTimeout(*back.MC->CloudErr));
+  EXPECT_EQ(back.MC->CloudErr->Text(), "GetCloudConfiguration: i/o timeout");
 
   ASSERT_EQ(back.Errors.size(), raw.Errors.size());
   const StepError* domain = base::As<StepError>(back.Errors[0]);
