@@ -176,7 +176,8 @@ base::Status RawData::readLockdown(session& s) {
 
   for (const std::string& domain : lockdownDomains) {
     base::Status read = s.run([&](lockdown::Client& client) -> base::Status {
-      Domains[domain] = TRY(client.GetDomain(domain));
+      plistx::Dictionary values = TRY(client.GetDomain(domain));
+      Domains.insert_or_assign(domain, std::move(values));
       return base::Ok();
     });
     // A domain the device does not have is no failure.
