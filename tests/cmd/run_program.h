@@ -29,9 +29,10 @@ inline std::string slurp(const std::string& path) {
 }
 
 // env entries "NAME=value" replace or add to the test's own environment;
-// "NAME=" with nothing after it removes NAME.
+// "NAME=" with nothing after it removes NAME. With stdoutFd the program
+// writes its standard output there instead (out stays empty).
 inline Outcome RunProgram(const std::string& program, const std::vector<std::string>& args,
-                   const std::vector<std::string>& env = {}) {
+                   const std::vector<std::string>& env = {}, int stdoutFd = -1) {
   std::vector<std::string> environment;
   for (char** e = environ; *e; ++e) {
     std::string entry(*e);
@@ -49,7 +50,7 @@ inline Outcome RunProgram(const std::string& program, const std::vector<std::str
   int outFd = mkstemp(outPath), errFd = mkstemp(errPath);
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_adddup2(&actions, outFd, 1);
+  posix_spawn_file_actions_adddup2(&actions, stdoutFd >= 0 ? stdoutFd : outFd, 1);
   posix_spawn_file_actions_adddup2(&actions, errFd, 2);
   posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
 

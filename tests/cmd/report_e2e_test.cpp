@@ -1,0 +1,293 @@
+// The built tarnwick against simulated phones: the reports of every shipped
+// phone in every catalogue language compared with the expected files in
+// golden/, saved captures that give the same reports again, the pairing
+// loop's answers, and the ways a report, a capture or a probe can fail.
+//
+// TARNWICK_UPDATE_GOLDEN=1 writes the expected files instead of comparing
+// (read every changed one before committing it: they are the product's face).
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "profile.h"
+#include "run_program.h"
+#include "simulator.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using testing_cli::Outcome;
+using testing_cli::RunProgram;
+
+const std::string kTarnwick = TARNWICK_BINARY;
+const fs::path kGolden = GOLDEN_DIR;
+// 2025-03-06 10:30:00 UTC, a day after the newest record of the shipped
+// phones; with TZ=UTC the reports say the same wherever they run.
+const std::string kNow = "1741257000";
+const char* const kLanguages[] = {"en", "de", "zh-Hans"};
+
+bool updating() {
+  const char* update = std::getenv("TARNWICK_UPDATE_GOLDEN");
+  return update && std::string(update) == "1";
+}
+
+std::string readFile(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+void writeFile(const fs::path& path, const std::string& text) {
+  fs::create_directories(path.parent_path());
+  std::ofstream(path, std::ios::binary) << text;
+}
+
+// The root value of a loaded profile's lockdown domain.
+plistx::Value& rootValue(devicesim::Profile& p, const char* key) {
+  plistx::Value& lockdown = p.dict["Lockdown"];
+  return (*(*lockdown.AsDict())["Root"].AsDict())[key];
+}
+
+void setPairing(devicesim::Profile& p, const char* state, int64_t times) {
+  plistx::Dictionary& pairing = *p.dict["Pairing"].AsDict();
+  pairing["State"] = state;
+  pairing["Times"] = times;
+}
+
+devicesim::Profile shipped(const std::string& name) {
+  auto p = devicesim::LoadProfile(devicesim::ShippedProfilesDir() + "/" + name);
+  EXPECT_TRUE(p.ok()) << name << ": " << (p.ok() ? "" : p.error().Text());
+  return p.ok() ? std::move(*p) : devicesim::Profile{};
+}
+
+std::string udidOf(devicesim::Profile& p) { return *rootValue(p, "UniqueDeviceID").AsString(); }
+
+class SimulatedPhones : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char tmpl[] = "/tmp/tarnwick-e2e-XXXXXX";
+    ASSERT_NE(mkdtemp(tmpl), nullptr);
+    m_dir = tmpl;
+    auto started = m_sim.Start("unix:" + m_dir + "/usbmuxd.sock");
+    ASSERT_TRUE(started.ok()) << started.error().Text();
+  }
+  void TearDown() override {
+    m_sim.Stop();
+    fs::remove_all(m_dir);
+  }
+
+  void attach(devicesim::Profile p) {
+    auto id = m_sim.Attach(std::move(p));
+    ASSERT_TRUE(id.ok()) << id.error().Text();
+  }
+
+  // English messages, the simulator as usbmuxd, the fixed report time.
+  Outcome tarnwick(const std::vector<std::string>& args, int stdoutFd = -1) {
+    return RunProgram(kTarnwick, args,
+                      {"LC_ALL=", "LC_MESSAGES=", "LANG=C", "TZ=UTC", "TARNWICK_TEST_NOW=" + kNow,
+                       "USBMUXD_SOCKET_ADDRESS=" + m_sim.Address()},
+                      stdoutFd);
+  }
+
+  devicesim::Simulator m_sim;
+  std::string m_dir;
+};
+
+// ---- Every shipped phone, every language, both formats.
+
+std::vector<std::string> shippedNames() {
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(TARNWICK_DEVICESIM_PROFILES)) {
+    if (entry.is_directory()) names.push_back(entry.path().filename());
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+class ShippedPhoneReports : public SimulatedPhones, public ::testing::WithParamInterface<std::string> {};
+
+TEST_P(ShippedPhoneReports, MatchTheExpectedFilesAndTheirCaptures) {
+  devicesim::Profile phone = shipped(GetParam());
+  // The locked phone as shipped stays locked for ever; here it is unlocked
+  // after the first request, so that its report can be made.
+  if (GetParam() == "locked-iphone") setPairing(phone, "Locked", 1);
+  const std::string udid = udidOf(phone);
+  attach(std::move(phone));
+
+  const std::string capture = m_dir + "/phone.capture";
+  for (const char* lang : kLanguages) {
+    for (const std::string format : {"report", "json"}) {
+      std::vector<std::string> args{"-" + format, "-lang", lang, "-udid", udid};
+      const bool saving = lang == std::string("en") && format == "report";
+      if (saving) args.insert(args.end(), {"-save", capture});
+      const Outcome live = tarnwick(args);
+      ASSERT_EQ(live.status, 0) << lang << " " << format << ": " << live.err;
+      EXPECT_NE(live.err.find("· "), std::string::npos) << "progress lines";
+
+      const fs::path golden = kGolden / GetParam() / (std::string(lang) + (format == "json" ? ".json" : ".txt"));
+      if (updating()) {
+        writeFile(golden, live.out);
+      } else {
+        ASSERT_TRUE(fs::exists(golden)) << golden << " is missing: run with TARNWICK_UPDATE_GOLDEN=1";
+        EXPECT_EQ(live.out, readFile(golden)) << golden;
+      }
+    }
+  }
+  // The capture of the first run gives every report again, byte for byte.
+  for (const char* lang : kLanguages) {
+    for (const std::string format : {"report", "json"}) {
+      const Outcome loaded = tarnwick({"-" + format, "-lang", lang, "-load", capture});
+      ASSERT_EQ(loaded.status, 0) << loaded.err;
+      EXPECT_EQ(loaded.err, "") << "no device, no progress";
+      const fs::path golden = kGolden / GetParam() / (std::string(lang) + (format == "json" ? ".json" : ".txt"));
+      EXPECT_EQ(loaded.out, readFile(golden)) << "from the capture: " << golden;
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Shipped, ShippedPhoneReports, ::testing::ValuesIn(shippedNames()),
+                         [](const auto& info) {
+                           std::string name = info.param;
+                           std::replace(name.begin(), name.end(), '-', '_');
+                           return name;
+                         });
+
+// ---- Pairing and choosing the device.
+
+const std::string kProgress =
+    "· Reading the device information\n"
+    "· Reading the battery and hardware diagnostics\n"
+    "· Reading battery records from the analytics logs\n"
+    "· Checking the installed apps\n"
+    "· Checking for jailbreak services\n"
+    "· Checking profiles and device management\n";
+const std::string kAsking = "The device does not trust this computer yet; asking to pair…\n";
+
+TEST_F(SimulatedPhones, PairingLoopWaitsWhilePendingOrLockedAndStopsWhenRefused) {
+  const struct {
+    const char* udid;
+    const char* state;
+    int status;
+    std::string err;
+  } cases[] = {
+      {"00008110-0000000000E2E001", "Pending", 0, kAsking + "Tap “Trust” on the iPhone and enter its passcode\n" + kProgress},
+      {"00008110-0000000000E2E002", "Locked", 0, kAsking + "Unlock the iPhone's screen first to pair it\n" + kProgress},
+      {"00008110-0000000000E2E003", "Denied", 1, kAsking + "Error: “Don't Trust” was chosen on the iPhone\n"},
+  };
+  for (const auto& c : cases) {
+    devicesim::Profile phone = shipped("untrusted-iphone13");
+    rootValue(phone, "UniqueDeviceID") = c.udid;
+    setPairing(phone, c.state, std::string(c.state) == "Denied" ? 0 : 1);
+    attach(std::move(phone));
+  }
+  for (const auto& c : cases) {
+    const Outcome r = tarnwick({"-report", "-udid", c.udid});
+    EXPECT_EQ(r.status, c.status) << c.state;
+    EXPECT_EQ(r.err, c.err) << c.state;
+    EXPECT_EQ(r.out.empty(), c.status != 0) << c.state;
+  }
+}
+
+TEST_F(SimulatedPhones, UDIDThatIsNotAttachedIsAnError) {
+  attach(shipped("clean-iphone15"));
+  const Outcome r = tarnwick({"-json", "-udid", "0000"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(r.err, "Error: No device found; connect an iPhone with a cable\n");
+}
+
+TEST_F(SimulatedPhones, ListingEscapesTheDeviceName) {
+  devicesim::Profile phone = shipped("wifi-iphone");
+  rootValue(phone, "DeviceName") = "Evil\n[Pass] Activation Lock: Off\xc2\x9b" "2J\u202e";
+  attach(std::move(phone));
+  const Outcome r = tarnwick({"-list"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out.substr(r.out.find("   iOS 18.2     ") + 16),
+            "Evil\\n[Pass] Activation Lock: Off\\u009b2J\\u202e\n");
+}
+
+// ---- Captures, written reports and the probe going wrong.
+
+class SavedPhone : public SimulatedPhones {
+ protected:
+  void SetUp() override {
+    SimulatedPhones::SetUp();
+    attach(shipped("clean-iphone15"));
+    m_capture = m_dir + "/clean.capture";
+    const Outcome saved = tarnwick({"-report", "-save", m_capture});
+    ASSERT_EQ(saved.status, 0) << saved.err;
+    m_report = saved.out;
+  }
+  std::string m_capture, m_report;
+};
+
+TEST_F(SavedPhone, ReportsThatCannotBeWrittenEndWithAnError) {
+  const int full = ::open("/dev/full", O_WRONLY);
+  ASSERT_GE(full, 0);
+  const Outcome disk = tarnwick({"-report", "-load", m_capture}, full);
+  ::close(full);
+  EXPECT_EQ(disk.status, 1);
+  EXPECT_EQ(disk.err, "Error: Could not write the report: No space left on device\n");
+
+  int pipeFds[2];
+  ASSERT_EQ(::pipe2(pipeFds, O_CLOEXEC), 0);
+  ::close(pipeFds[0]);  // nobody reads: the first write fails
+  const Outcome pipe = tarnwick({"-json", "-load", m_capture}, pipeFds[1]);
+  ::close(pipeFds[1]);
+  EXPECT_EQ(pipe.status, 1);
+  EXPECT_EQ(pipe.err, "Error: Could not write the report: Broken pipe\n");
+}
+
+TEST_F(SavedPhone, CapturesThatCannotBeReadOrWrittenAreSaid) {
+  const std::string bytes = readFile(m_capture);
+  const std::string cut = m_dir + "/cut.capture", other = m_dir + "/other.txt";
+  writeFile(cut, bytes.substr(0, bytes.size() - 40));
+  writeFile(other, "model,serial\n");
+  const std::string missingDir = m_dir + "/no/such/dir/x.capture";
+
+  const struct {
+    std::vector<std::string> args;
+    int status;
+    std::string errStart;
+    bool report;
+  } cases[] = {
+      {{"-report", "-load", cut}, 1, "Error: The capture " + cut + " is damaged or incomplete (decode plist: ", false},
+      {{"-json", "-load", other}, 1, "Error: " + other + " is not a Tarnwick capture\n", false},
+      {{"-report", "-load", m_dir + "/none"}, 1,
+       "Error: Could not read the capture " + m_dir + "/none: open " + m_dir + "/none: No such file or directory\n",
+       false},
+      {{"-report", "-load", m_capture, "-save", missingDir}, 1,
+       "Error: Could not write the capture " + missingDir + ": open " + missingDir + ": No such file or directory\n",
+       true},
+      {{"-load", m_capture}, 2, "-save and -load work only together with -report or -json\nUsage of tarnwick:\n", false},
+  };
+  for (const auto& c : cases) {
+    const Outcome r = tarnwick(c.args);
+    EXPECT_EQ(r.status, c.status) << c.args[2];
+    EXPECT_EQ(r.err.rfind(c.errStart, 0), 0u) << r.err;
+    EXPECT_EQ(r.out, c.report ? m_report : "") << "the report is still printed when only the capture fails";
+  }
+}
+
+TEST_F(SimulatedPhones, ProbeWritesTheListAndItsSummary) {
+  attach(shipped("repaired-iphone8"));
+  const std::string path = m_dir + "/probe.plist";
+  const Outcome r = tarnwick({"-dump-ioreg", path, "-json"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, "") << "the probe prints no report";
+  EXPECT_EQ(r.err, kAsking + "Querying keys and the IORegistry (169 items)…\nWrote " + path + " and " + path + ".txt\n");
+  EXPECT_EQ(readFile(path).rfind("bplist00", 0), 0u);
+  const std::string summary = readFile(path + ".txt");
+  EXPECT_EQ(summary.rfind("== Keys\nlockdown       SysCfg ", 0), 0u) << summary.substr(0, 200);
+  EXPECT_NE(summary.find("\n== Fields that look like serial numbers or factory configuration\n["), std::string::npos);
+  EXPECT_EQ(fs::status(path + ".txt").permissions() & fs::perms::others_write, fs::perms::none);
+
+  const Outcome failed = tarnwick({"-dump-ioreg", m_dir + "/no/dir/p.plist"});
+  EXPECT_EQ(failed.status, 1);
+  EXPECT_NE(failed.err.find("Error: open " + m_dir + "/no/dir/p.plist: No such file or directory\n"), std::string::npos)
+      << failed.err;
+}
+
+}  // namespace
