@@ -47,7 +47,7 @@ double computedHealth(const Battery& b) {
 
 double Battery::Health() const {
   if (SystemHealth >= 1) return double(SystemHealth);
-  if (LogHealth >= 1) return double(LogHealth);
+  if (LogHealth >= 1 && !LogPredates) return double(LogHealth);
   return HealthPercent;
 }
 
@@ -81,8 +81,9 @@ void mergeAnalytics(Battery& b, const RawData& raw, std::string_view lang) {
       b.HasCycleCount = true;
       b.CyclesFromLog = true;
     }
+    b.LogPredates = !b.CyclesFromLog && b.CycleCount < b.LogCycles;
   }
-  if (auto metric = logValue(log, "BatteryHealthMetric"); metric && b.ResistanceMetric == 0)
+  if (auto metric = logValue(log, "BatteryHealthMetric"); metric && b.ResistanceMetric == 0 && !b.LogPredates)
     b.ResistanceMetric = *metric;
 }
 

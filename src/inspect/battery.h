@@ -51,13 +51,16 @@ struct Battery {
   int64_t LogCycles = 0;
   bool HasLogCycles = false;
   bool CyclesFromLog = false;
+  // The log counted more cycles than the battery has now: it describes the
+  // battery fitted before, so its health and metric are not this one's.
+  bool LogPredates = false;
   int64_t ResistanceMetric = 0;
   Time LogDate;
   std::string LogFile;
   std::string LogNote;
 
-  // The one health figure shown everywhere: SystemHealth, else LogHealth,
-  // else HealthPercent.
+  // The one health figure shown everywhere: SystemHealth, else LogHealth
+  // (unless the log predates the battery), else HealthPercent.
   double Health() const;
   // A label and status for the health: "Good" (pass) from 80 %, "Worn"
   // (warn) below; empty and unknown when no health is known.

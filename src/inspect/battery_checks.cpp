@@ -49,7 +49,7 @@ std::string healthExplanation(const analysis& a, const Battery& b) {
     computed = a.m.Format("healthComputed",
                           {{"percent", b.HealthPercent}, {"max", b.MaxCapacity}, {"design", b.DesignCapacity}});
   if (b.SystemHealth >= 1) return a.m.JoinClauses({a.m.HealthFromGauge(), computed});
-  if (b.LogHealth >= 1) {
+  if (b.LogHealth >= 1 && !b.LogPredates) {
     std::string text = a.m.JoinClauses({a.m.HealthFromLog(dayText(b.LogDate)), computed});
     if (auto age = logAgeDays(a, b)) text = a.m.JoinSentences(text, a.m.HealthLogOld(*age));
     return text;

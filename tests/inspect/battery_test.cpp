@@ -284,6 +284,15 @@ TEST_F(BatteryTest, TheLogFillsWhatTheLiveSourcesLack) {
   EXPECT_EQ(r.battery->CycleCount, 250);
   EXPECT_FALSE(r.battery->CyclesFromLog);
   EXPECT_EQ(r.battery->ResistanceMetric, 140);
+
+  // A log of the battery fitted before keeps its values, but lends none.
+  raw = iPhone11();
+  raw.Analytics = analyticsLog(kNow, {{"MaximumCapacityPercent", 78}, {"CycleCount", 612}, {"BatteryHealthMetric", 2412}});
+  r = run(raw);
+  EXPECT_TRUE(r.battery->LogPredates);
+  EXPECT_EQ(r.battery->LogHealth, 78);
+  EXPECT_EQ(r.battery->ResistanceMetric, 0);
+  EXPECT_NEAR(r.battery->Health(), 93.247, 0.001);
 }
 
 TEST_F(BatteryTest, AFailedLogSearchBecomesANote) {
@@ -345,6 +354,13 @@ std::vector<CheckCase> healthCases() {
        "Battery health", Status::Pass, "87%",
        "The maximum capacity in the system's analytics log, as Settings > Battery Health shows it (logged "
        "2025-02-14). That record is 15 days old and may not be current"},
+      {"a log that counted more cycles describes the battery fitted before",
+       [](RawData& r) {
+         r.Analytics = analyticsLog(kNow - days(37), {{"MaximumCapacityPercent", 78}, {"CycleCount", 612}});
+       },
+       "Battery health", Status::Pass, "93%",
+       "Computed from the full charge capacity of 2900 mAh and the design capacity of 3110 mAh; may differ slightly "
+       "from Settings"},
       {"an implausible ratio is no health",
        capacity(2900, 10), "Battery health", Status::Unknown, "",
        "The full charge capacity of 2900 mAh and the design capacity of 10 mAh give no plausible health"},
