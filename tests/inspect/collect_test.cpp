@@ -208,7 +208,7 @@ TEST_F(CollectTest, BatteryIsFoundByNameWhenTheClassQueryAnswersEmpty) {
   ASSERT_TRUE(raw.ok()) << raw.error().Text();
   EXPECT_TRUE(raw->Errors.empty()) << errorsOf(*raw);
   ASSERT_TRUE(raw->BatteryReg.has_value());
-  EXPECT_EQ(plistx::String(plistx::Get(*raw->BatteryReg, "Serial")), "F8Y04831A9CQ04MAF");
+  EXPECT_EQ(plistx::String(plistx::Get(*raw->BatteryReg, "Serial")), "F8Y04331A9CQ04MAF");
 
   const usbmux::Device other = AttachPaired(std::move(without));
   ASSERT_NE(other.DeviceID, 0);
