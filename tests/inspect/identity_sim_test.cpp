@@ -24,7 +24,7 @@ const Time kNow = std::chrono::sys_days(std::chrono::year(2025) / 6 / 1);
 struct Want {
   std::string title;
   S status;
-  std::string value;
+  std::string value = {};
 };
 
 class IdentitySimTest : public testing::SimPhoneTest {
@@ -58,7 +58,9 @@ class IdentitySimTest : public testing::SimPhoneTest {
         EXPECT_EQ(StatusString(got[i]->Status), StatusString(want[i].status));
         if (std::string(lang) == "en") {
           EXPECT_EQ(got[i]->Title, want[i].title);
-          if (!want[i].value.empty()) EXPECT_EQ(got[i]->Value, want[i].value);
+          if (!want[i].value.empty()) {
+            EXPECT_EQ(got[i]->Value, want[i].value);
+          }
         }
         for (const std::string* text : {&got[i]->Title, &got[i]->Value, &got[i]->Detail}) {
           EXPECT_EQ(text->find('{'), std::string::npos) << *text;
