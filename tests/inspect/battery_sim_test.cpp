@@ -33,7 +33,8 @@ struct Phone {
   std::map<std::string, Expected> checks;  // by title
 };
 
-const std::string kGenuine = "Whether the battery is genuine is shown in Settings > Battery and Parts and Service History";
+const std::string kGenuine =
+    "Whether the battery is genuine is shown in Settings > Battery and Parts and Service History";
 
 std::vector<Phone> phones() {
   return {
@@ -153,7 +154,8 @@ TEST_F(BatterySimTest, GradesHoldInEveryLanguage) {
       ASSERT_EQ(other.Checks.size(), en.Checks.size()) << lang;
       for (size_t i = 0; i < en.Checks.size(); ++i) {
         EXPECT_EQ(other.Checks[i].Status, en.Checks[i].Status) << lang << " " << en.Checks[i].Title;
-        if (en.Checks[i].Category == "Battery" && !en.Checks[i].Detail.empty()) EXPECT_NE(other.Checks[i].Detail, en.Checks[i].Detail);
+        if (en.Checks[i].Category == "Battery" && !en.Checks[i].Detail.empty())
+          EXPECT_NE(other.Checks[i].Detail, en.Checks[i].Detail);
       }
     }
   }

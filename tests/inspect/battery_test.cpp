@@ -26,7 +26,8 @@ const SerialDate kMade2019{2019, 38, false};
 const char kCellOf2019[] = "F5D93853ABCD1234K";  // 2019, week 38, Friday: 2019-09-20
 const char kCellOf2023[] = "F8Y31011ABCD5678Q";  // 2023, week 10, Monday: 2023-03-06
 
-const std::string kGenuineWhere = "Whether the battery is genuine is shown in Settings > Battery and Parts and Service History";
+const std::string kGenuineWhere =
+    "Whether the battery is genuine is shown in Settings > Battery and Parts and Service History";
 
 class BatteryTest : public ::testing::Test {
  protected:
@@ -196,7 +197,8 @@ std::vector<ParseCase> parseCases() {
       {"the lockdown domain alone gives a charge level",
        [](RawData& r) {
          r.BatteryReg.reset();
-         r.Domains["com.apple.mobile.battery"] = Dictionary{{"BatteryCurrentCapacity", 87}, {"BatteryIsCharging", true}};
+         r.Domains["com.apple.mobile.battery"] =
+             Dictionary{{"BatteryCurrentCapacity", 87}, {"BatteryIsCharging", true}};
        },
        [](const Battery& b) {
          EXPECT_TRUE(b.Present);
@@ -265,7 +267,8 @@ TEST_F(BatteryTest, HealthPrefersTheGaugeThenTheLogAndRates) {
 TEST_F(BatteryTest, TheLogFillsWhatTheLiveSourcesLack) {
   RawData raw = iPhone11();
   raw.BatteryReg->erase("CycleCount");
-  raw.Analytics = analyticsLog(kNow - days(3), {{"MaximumCapacityPercent", 88}, {"CycleCount", 301}, {"BatteryHealthMetric", 125}});
+  raw.Analytics =
+      analyticsLog(kNow - days(3), {{"MaximumCapacityPercent", 88}, {"CycleCount", 301}, {"BatteryHealthMetric", 125}});
   Outcome r = run(raw);
   ASSERT_TRUE(r.battery);
   EXPECT_EQ(r.battery->LogHealth, 88);
@@ -278,7 +281,8 @@ TEST_F(BatteryTest, TheLogFillsWhatTheLiveSourcesLack) {
   // A live count and metric stay; a log health out of the window is dropped.
   raw = iPhone11();
   (*raw.BatteryReg)["BatteryHealthMetric"] = 140;
-  raw.Analytics = analyticsLog(kNow, {{"MaximumCapacityPercent", 0}, {"CycleCount", 240}, {"BatteryHealthMetric", 125}});
+  raw.Analytics =
+      analyticsLog(kNow, {{"MaximumCapacityPercent", 0}, {"CycleCount", 240}, {"BatteryHealthMetric", 125}});
   r = run(raw);
   EXPECT_EQ(r.battery->LogHealth, 0);
   EXPECT_EQ(r.battery->CycleCount, 250);
@@ -287,7 +291,8 @@ TEST_F(BatteryTest, TheLogFillsWhatTheLiveSourcesLack) {
 
   // A log of the battery fitted before keeps its values, but lends none.
   raw = iPhone11();
-  raw.Analytics = analyticsLog(kNow, {{"MaximumCapacityPercent", 78}, {"CycleCount", 612}, {"BatteryHealthMetric", 2412}});
+  raw.Analytics =
+      analyticsLog(kNow, {{"MaximumCapacityPercent", 78}, {"CycleCount", 612}, {"BatteryHealthMetric", 2412}});
   r = run(raw);
   EXPECT_TRUE(r.battery->LogPredates);
   EXPECT_EQ(r.battery->LogHealth, 78);
