@@ -56,9 +56,10 @@ bool LuhnValid(std::string_view digits);
 Time isoDate(int year, int week, int weekday);
 
 // A component's manufacturing date from its serial (last year digit, ISO
-// week and weekday in characters 4–7). With deviceMade set, the decade is
-// the earliest that is not before the device's year minus one; without it,
-// the latest that is not after now.
+// week and weekday in characters 4–7). With deviceMade set, the year is the
+// earliest with that digit from the year before the device's (its ISO
+// week-year) up to now, and none fitting leaves the part undated; without
+// it, the latest not after now. A date after now is no date.
 std::optional<Time> PartDate(std::string_view serial, Time now, std::optional<Time> deviceMade = std::nullopt);
 
 }  // namespace inspect
