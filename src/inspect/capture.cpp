@@ -55,7 +55,7 @@ base::Result<Capture> DecodeCapture(std::span<const uint8_t> bytes) {
         ErrCaptureNewer.Text() + " (format " + std::to_string(plistx::Int(*version)) + ")", {ErrCaptureNewer});
   }
   const plistx::Value* time = plistx::Get(file, "Time");
-  if (!time || !time->IsSignedInteger()) return Damaged("Time", "not a time");
+  if (!time || !time->IsInteger()) return Damaged("Time", "not a time");
   const plistx::Value* raw = plistx::Get(file, "Raw");
   if (!raw || !raw->IsDict()) return Damaged("Raw", "missing");
   Capture capture;

@@ -191,7 +191,7 @@ base::Result<services::AnalyticsBattery> readAnalytics(const Dictionary& d, std:
   out.Date = fromNanoseconds(TRY(intAt(d, "Date", where)));
   const Dictionary* values = TRY(dictAt(d, "Values", where));
   for (const auto& [name, number] : *values) {
-    if (!number.IsSignedInteger()) return Damaged(at(at(where, "Values"), name.view()), "not a number");
+    if (!number.IsInteger()) return Damaged(at(at(where, "Values"), name.view()), "not a number");
     out.Values[name.str()] = plistx::Int(number);
   }
   return out;
