@@ -106,11 +106,11 @@ std::vector<ParseCase> parseCases() {
          EXPECT_EQ(b.DesignCapacity, 3110);
          EXPECT_EQ(b.Serial, kCellOf2019);
        }},
-      {"reals are truncated; NaN and infinity are not read",
+      {"reals are truncated; NaN, infinity and huge reals are not read",
        [](RawData& r) {
          r.BatteryReg = Dictionary{{"DesignCapacity", 3110.9}, {"NominalChargeCapacity", std::nan("")},
                                    {"AppleRawMaxCapacity", std::numeric_limits<double>::infinity()},
-                                   {"CycleCount", -0.5}, {"Temperature", 3115}};
+                                   {"CycleCount", -0.5}, {"Temperature", 3115}, {"Voltage", 1e30}};
        },
        [](const Battery& b) {
          EXPECT_EQ(b.DesignCapacity, 3110);
@@ -118,6 +118,7 @@ std::vector<ParseCase> parseCases() {
          EXPECT_TRUE(b.HasCycleCount);
          EXPECT_EQ(b.CycleCount, 0);
          EXPECT_DOUBLE_EQ(b.TemperatureC, 31.15);
+         EXPECT_EQ(b.VoltageMV, 0);  // beyond any 64-bit number
        }},
       {"MaximumCapacityPercent is kept from 1 to 150 only",
        [](RawData& r) { r.BatteryReg = Dictionary{{"MaximumCapacityPercent", 151}}; },
