@@ -14,11 +14,14 @@
 namespace devicesim::test {
 namespace {
 
-const std::vector<std::string> kShipped = {"clean-iphone15", "demo-unit", "dropped-iphonexs",
+const std::vector<std::string> kShipped = {"aftermarket-battery-iphone8", "clean-iphone15", "demo-unit",
+                                           "donor-battery-iphone8", "dropped-iphonexs",
                                            "engraved-iphonese2-nobaseband", "erased-iphone14", "jailbroken-iphone13",
-                                           "locked-iphone", "refurbished-iphone11pro-beta", "repaired-iphone11pro",
-                                           "repaired-iphone8", "replacement-iphonexr-rewritten", "stuck-iphone8plus",
-                                           "untrusted-iphone13", "wifi-iphone"};
+                                           "lockdown-battery-iphone8", "locked-iphone", "log-battery-iphone8",
+                                           "new-battery-iphone13", "refurbished-iphone11pro-beta",
+                                           "repaired-iphone11pro", "repaired-iphone8",
+                                           "replacement-iphonexr-rewritten", "stuck-iphone8plus",
+                                           "untrusted-iphone13", "wifi-iphone", "worn-battery-iphone8"};
 
 std::vector<Profile> loadShipped() {
   auto profiles = LoadProfiles(ShippedProfilesDir());
