@@ -1,8 +1,8 @@
 // The security step: activation, Activation Lock and the system flags here;
 // supervision and management in management.cpp, jailbreak in jailbreak.cpp.
-#include "inspect/security_checks.h"
-
 #include <cctype>
+
+#include "inspect/security_checks.h"
 
 namespace inspect {
 

@@ -73,7 +73,8 @@ const std::string kMDMProfileDetail =
 const std::string kEnrolledDetail =
     "An organization enrolled the device through Apple Business Manager: after an erase, activation forces it into "
     "their management";
-const std::string kCloudUnreadNote = "The cloud configuration could not be read to look for an enrollment by an organization";
+const std::string kCloudUnreadNote =
+    "The cloud configuration could not be read to look for an enrollment by an organization";
 
 void setNVRAM(RawData& raw, Dictionary nvram) {
   raw.Domains.erase("com.apple.fmip");
@@ -86,15 +87,14 @@ void cloudFails(RawData& raw) { raw.MC->CloudErr = base::Error("GetCloudConfigur
 std::vector<Case> cases() {
   return {
       // Activation.
-      {"activation not read", [](RawData& r) { r.Root.erase("ActivationState"); }, "Activation", true,
-       Status::Unknown},
+      {"activation not read", [](RawData& r) { r.Root.erase("ActivationState"); }, "Activation", true, Status::Unknown},
       {"activated", [](RawData&) {}, "Activation", true, Status::Pass, "Activated"},
-      {"unactivated", [](RawData& r) { r.Root["ActivationState"] = "Unactivated"; }, "Activation", true,
-       Status::Info, "Not activated", "Not activated yet (new, or just erased)"},
+      {"unactivated", [](RawData& r) { r.Root["ActivationState"] = "Unactivated"; }, "Activation", true, Status::Info,
+       "Not activated", "Not activated yet (new, or just erased)"},
       {"factory activated", [](RawData& r) { r.Root["ActivationState"] = "FactoryActivated"; }, "Activation", true,
        Status::Warn, "Factory activated", "FactoryActivated: a factory or test activation, not a user's"},
-      {"activated in lower case is unusual", [](RawData& r) { r.Root["ActivationState"] = "activated"; },
-       "Activation", true, Status::Warn, "activated", "An unusual activation state"},
+      {"activated in lower case is unusual", [](RawData& r) { r.Root["ActivationState"] = "activated"; }, "Activation",
+       true, Status::Warn, "activated", "An unusual activation state"},
 
       // Activation Lock.
       {"fmip on", [](RawData& r) { r.Domains["com.apple.fmip"]["IsAssociated"] = true; }, "Activation Lock", true,
@@ -103,7 +103,9 @@ std::vector<Case> cases() {
       {"nothing reported", [](RawData& r) { r.Domains.erase("com.apple.fmip"); }, "Activation Lock", true,
        Status::Unknown, "", "The device does not report it; check in Settings > [your name] > Find My"},
       {"NVRAM yes in lower case",
-       [](RawData& r) { setNVRAM(r, {{"fm-activation-locked", bytes("yes")}, {"boot-args", bytes("")}}); },
+       [](RawData& r) {
+         setNVRAM(r, {{"fm-activation-locked", bytes("yes")}, {"boot-args", bytes("")}});
+       },
        "Activation Lock", true, Status::Warn, "On", "NVRAM fm-activation-locked = yes. " + kOnDetail},
       {"NVRAM YES with a trailing zero byte and the account",
        [](RawData& r) {
@@ -112,8 +114,11 @@ std::vector<Case> cases() {
        },
        "Activation Lock", true, Status::Warn, "On",
        "NVRAM fm-activation-locked = YES, account j*****@icloud.com. " + kOnDetail},
-      {"NVRAM NO", [](RawData& r) { setNVRAM(r, {{"fm-activation-locked", bytes("NO")}}); }, "Activation Lock", true,
-       Status::Pass, "Off", "NVRAM fm-activation-locked = NO"},
+      {"NVRAM NO",
+       [](RawData& r) {
+         setNVRAM(r, {{"fm-activation-locked", bytes("NO")}});
+       },
+       "Activation Lock", true, Status::Pass, "Off", "NVRAM fm-activation-locked = NO"},
       {"IsAssociated of the wrong kind falls through to NVRAM",
        [](RawData& r) {
          setNVRAM(r, {{"fm-activation-locked", bytes("YES")}});
@@ -121,14 +126,20 @@ std::vector<Case> cases() {
        },
        "Activation Lock", true, Status::Warn, "On", "NVRAM fm-activation-locked = YES. " + kOnDetail},
       {"blank NVRAM value is not reported",
-       [](RawData& r) { setNVRAM(r, {{"fm-activation-locked", bytes("  ")}}); }, "Activation Lock", true,
-       Status::Unknown, "", "The device does not report it; check in Settings > [your name] > Find My"},
+       [](RawData& r) {
+         setNVRAM(r, {{"fm-activation-locked", bytes("  ")}});
+       },
+       "Activation Lock", true, Status::Unknown, "",
+       "The device does not report it; check in Settings > [your name] > Find My"},
 
       // Supervision.
       {"chaperoned", [](RawData& r) { r.Domains["com.apple.mobile.chaperone"]["DeviceIsChaperoned"] = true; },
        "Supervision", true, Status::Warn, "Supervised", "The device is supervised, as company and school devices are"},
       {"not chaperoned", [](RawData&) {}, "Supervision", true, Status::Pass, "Not supervised", ""},
-      {"cloud says supervised over a false chaperone", [](RawData& r) { cloud(r, {{"IsSupervised", true}}); },
+      {"cloud says supervised over a false chaperone",
+       [](RawData& r) {
+         cloud(r, {{"IsSupervised", true}});
+       },
        "Supervision", true, Status::Warn, "Supervised", "The device is supervised, as company and school devices are"},
       {"cloud false never clears a true chaperone",
        [](RawData& r) {
@@ -142,9 +153,8 @@ std::vector<Case> cases() {
          cloud(r, {{"IsSupervised", false}});
        },
        "Supervision", true, Status::Pass, "Not supervised", ""},
-      {"neither read, no cloud configuration sent",
-       [](RawData& r) { r.Domains.erase("com.apple.mobile.chaperone"); }, "Supervision", true, Status::Unknown, "",
-       ""},
+      {"neither read, no cloud configuration sent", [](RawData& r) { r.Domains.erase("com.apple.mobile.chaperone"); },
+       "Supervision", true, Status::Unknown, "", ""},
       {"not chaperoned, cloud configuration unread", cloudFails, "Supervision", true, Status::Unknown, "",
        "The device reports no supervision, but the cloud configuration, which can show one, could not be read"},
       {"chaperoned, cloud configuration unread",
@@ -173,19 +183,31 @@ std::vector<Case> cases() {
        "The configuration profiles could not be read"},
       {"nothing found", [](RawData&) {}, "Remote management (MDM)", true, Status::Pass, "None found", ""},
       {"enrolled with an organisation",
-       [](RawData& r) { cloud(r, {{"OrganizationName", "Northwind Retail"}, {"IsSupervised", true}}); },
-       "Remote management (MDM)", true, Status::Fail,
-       "In Automated Device Enrollment (DEP / ABM) · Northwind Retail", kEnrolledDetail},
-      {"enrolled by IsMandatory alone", [](RawData& r) { cloud(r, {{"IsMandatory", true}}); },
+       [](RawData& r) {
+         cloud(r, {{"OrganizationName", "Northwind Retail"}, {"IsSupervised", true}});
+       },
+       "Remote management (MDM)", true, Status::Fail, "In Automated Device Enrollment (DEP / ABM) · Northwind Retail",
+       kEnrolledDetail},
+      {"enrolled by IsMandatory alone",
+       [](RawData& r) {
+         cloud(r, {{"IsMandatory", true}});
+       },
        "Remote management (MDM)", true, Status::Fail, "In Automated Device Enrollment (DEP / ABM)", kEnrolledDetail},
       {"enrolled by a configuration URL",
-       [](RawData& r) { cloud(r, {{"ConfigurationURL", "https://mdm.example.com/enroll"}}); },
+       [](RawData& r) {
+         cloud(r, {{"ConfigurationURL", "https://mdm.example.com/enroll"}});
+       },
        "Remote management (MDM)", true, Status::Fail, "In Automated Device Enrollment (DEP / ABM)", kEnrolledDetail},
-      {"enrolled by IsMDMUnremovable", [](RawData& r) { cloud(r, {{"IsMDMUnremovable", true}}); },
+      {"enrolled by IsMDMUnremovable",
+       [](RawData& r) {
+         cloud(r, {{"IsMDMUnremovable", true}});
+       },
        "Remote management (MDM)", true, Status::Fail, "In Automated Device Enrollment (DEP / ABM)", kEnrolledDetail},
       {"a cloud configuration that enrols nobody",
        [](RawData& r) {
-         cloud(r, {{"IsMandatory", false}, {"OrganizationName", ""}, {"IsMDMUnremovable", int64_t{1}},
+         cloud(r, {{"IsMandatory", false},
+                   {"OrganizationName", ""},
+                   {"IsMDMUnremovable", int64_t{1}},
                    {"CloudConfigurationUIComplete", true}});
        },
        "Remote management (MDM)", true, Status::Pass, "None found", ""},
@@ -253,8 +275,7 @@ std::vector<Case> cases() {
        "Jailbreak", true, Status::Unknown, "None found (check incomplete)",
        "No afc2 service, but the app list could not be read to look for jailbreak apps"},
       {"app list read, afc2 not probed", [](RawData& r) { r.AFC2.reset(); }, "Jailbreak", true, Status::Unknown,
-       "None found (check incomplete)",
-       "No jailbreak apps in the app list, but the afc2 service could not be checked"},
+       "None found (check incomplete)", "No jailbreak apps in the app list, but the afc2 service could not be checked"},
       {"a tool in a list cut short still counts",
        [](RawData& r) {
          r.Apps.push_back({"com.opa334.TrollStore", "TrollStore", "2.0.12", "User", 0});
@@ -263,28 +284,43 @@ std::vector<Case> cases() {
        },
        "Jailbreak", true, Status::Fail, "Signs of a jailbreak", "Installed: TrollStore"},
       {"bundle identifiers match with their letter case",
-       [](RawData& r) { r.Apps.push_back({"com.saurik.cydia", "Cydia", "1.1.36", "System", 0}); }, "Jailbreak", true,
-       Status::Pass, "None found",
+       [](RawData& r) {
+         r.Apps.push_back({"com.saurik.cydia", "Cydia", "1.1.36", "System", 0});
+       },
+       "Jailbreak", true, Status::Pass, "None found",
        "No jailbreak apps and no afc2 service (a jailbreak that leaves no trace cannot be ruled out)"},
 
       // System flags: each only when its condition holds.
       {"Developer Mode on",
-       [](RawData& r) { r.Domains["com.apple.security.mac.amfi"] = Dictionary{{"DeveloperModeStatus", true}}; },
+       [](RawData& r) {
+         r.Domains["com.apple.security.mac.amfi"] = Dictionary{{"DeveloperModeStatus", true}};
+       },
        "Developer Mode", true, Status::Info, "On", "Settings > Privacy & Security > Developer Mode is on"},
       {"Developer Mode off",
-       [](RawData& r) { r.Domains["com.apple.security.mac.amfi"] = Dictionary{{"DeveloperModeStatus", false}}; },
+       [](RawData& r) {
+         r.Domains["com.apple.security.mac.amfi"] = Dictionary{{"DeveloperModeStatus", false}};
+       },
        "Developer Mode", false},
       {"BrickState true", [](RawData& r) { r.Root["BrickState"] = true; }, "Lock state", true, Status::Warn,
        "BrickState", "BrickState = true: the device is locked and not activated"},
       {"BrickState false", [](RawData&) {}, "Lock state", false},
       {"boot-args set",
-       [](RawData& r) { setNVRAM(r, {{"boot-args", bytes(std::string("-v serial=3\0", 12))}}); }, "Boot arguments",
-       true, Status::Warn, "-v serial=3",
+       [](RawData& r) {
+         setNVRAM(r, {{"boot-args", bytes(std::string("-v serial=3\0", 12))}});
+       },
+       "Boot arguments", true, Status::Warn, "-v serial=3",
        "boot-args are set in NVRAM, which are empty on retail units: the device may have been jailbroken, "
        "downgraded or debugged"},
-      {"boot-args only spaces", [](RawData& r) { setNVRAM(r, {{"boot-args", bytes("   ")}}); }, "Boot arguments",
-       false},
-      {"boot-args empty", [](RawData& r) { setNVRAM(r, {{"boot-args", bytes("")}}); }, "Boot arguments", false},
+      {"boot-args only spaces",
+       [](RawData& r) {
+         setNVRAM(r, {{"boot-args", bytes("   ")}});
+       },
+       "Boot arguments", false},
+      {"boot-args empty",
+       [](RawData& r) {
+         setNVRAM(r, {{"boot-args", bytes("")}});
+       },
+       "Boot arguments", false},
   };
 }
 
@@ -337,9 +373,9 @@ TEST(SecurityTest, ChecksComeInTheirFixedOrder) {
   raw.Domains["com.apple.security.mac.amfi"] = Dictionary{{"DeveloperModeStatus", true}};
   std::vector<std::string> titles;
   for (const Check& c : securityChecks(raw)) titles.push_back(c.Title);
-  EXPECT_EQ(titles, (std::vector<std::string>{"Activation", "Activation Lock", "Supervision",
-                                              "Remote management (MDM)", "Configuration profiles", "Jailbreak",
-                                              "Developer Mode", "Lock state", "Boot arguments"}));
+  EXPECT_EQ(titles, (std::vector<std::string>{"Activation", "Activation Lock", "Supervision", "Remote management (MDM)",
+                                              "Configuration profiles", "Jailbreak", "Developer Mode", "Lock state",
+                                              "Boot arguments"}));
 }
 
 TEST(SecurityTest, ReportListsTheProfilesInTheirOrder) {
@@ -355,20 +391,13 @@ TEST(SecurityTest, ReportListsTheProfilesInTheirOrder) {
 // The tool table, written out again so that a slip in the code's copy shows.
 TEST(JailbreakTest, EveryKnownToolIsFound) {
   const std::vector<std::pair<std::string, std::string>> tools = {
-      {"com.saurik.Cydia", "Cydia"},
-      {"org.coolstar.SileoStore", "Sileo"},
-      {"org.coolstar.sileo", "Sileo"},
-      {"xyz.willy.Zebra", "Zebra"},
-      {"me.apptapp.installer", "Installer"},
-      {"com.opa334.TrollStore", "TrollStore"},
-      {"com.opa334.Dopamine", "Dopamine"},
-      {"com.tigisoftware.Filza", "Filza"},
-      {"science.xnu.undecimus", "unc0ver"},
-      {"com.electrateam.chimera", "Chimera"},
-      {"org.coolstar.electra1141", "Electra"},
-      {"org.coolstar.odyssey", "Odyssey"},
-      {"kjc.loader", "checkra1n Loader"},
-      {"com.samiiau.loader", "palera1n Loader"},
+      {"com.saurik.Cydia", "Cydia"},           {"org.coolstar.SileoStore", "Sileo"},
+      {"org.coolstar.sileo", "Sileo"},         {"xyz.willy.Zebra", "Zebra"},
+      {"me.apptapp.installer", "Installer"},   {"com.opa334.TrollStore", "TrollStore"},
+      {"com.opa334.Dopamine", "Dopamine"},     {"com.tigisoftware.Filza", "Filza"},
+      {"science.xnu.undecimus", "unc0ver"},    {"com.electrateam.chimera", "Chimera"},
+      {"org.coolstar.electra1141", "Electra"}, {"org.coolstar.odyssey", "Odyssey"},
+      {"kjc.loader", "checkra1n Loader"},      {"com.samiiau.loader", "palera1n Loader"},
   };
   for (const auto& [id, tool] : tools) {
     SCOPED_TRACE(id);
@@ -379,8 +408,9 @@ TEST(JailbreakTest, EveryKnownToolIsFound) {
     ASSERT_EQ(a.r.Checks.size(), 1u);
     EXPECT_EQ(a.r.Checks[0].Status, Status::Fail);
     EXPECT_EQ(a.r.Checks[0].Detail, "Installed: " + tool);
-    EXPECT_EQ(a.r.Apps, (std::vector<AppEntry>{
-                            {id, "App name", "1.0", "User", "Jailbreak / system modification tool: " + tool}}));
+    EXPECT_EQ(
+        a.r.Apps,
+        (std::vector<AppEntry>{{id, "App name", "1.0", "User", "Jailbreak / system modification tool: " + tool}}));
     EXPECT_EQ(a.r.AppCount, 2);
   }
 }
