@@ -22,6 +22,12 @@ namespace {
 // A new RawData field must be saved and read back too (capture_raw.cpp);
 // this fails to build until the capture knows about it.
 static_assert(sizeof(RawData) == 952, "RawData changed: save the new field in the capture, then update this size");
+// The same for the records RawData holds.
+static_assert(sizeof(services::App) == 136, "App changed: save the new field in the capture, then update this size");
+static_assert(sizeof(services::Profile) == 104, "Profile changed: save the new field, then update this size");
+static_assert(sizeof(services::MCInfo) == 104, "MCInfo changed: save the new field, then update this size");
+static_assert(sizeof(services::AnalyticsBattery) == 88, "AnalyticsBattery changed: save the new field, then update");
+static_assert(sizeof(services::AnalyticsScan) == 152, "AnalyticsScan changed: save the new field, then update");
 
 using Clock = std::chrono::system_clock;
 
