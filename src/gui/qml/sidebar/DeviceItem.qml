@@ -1,0 +1,95 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Tarnwick
+
+// One row of the device list: phone icon, name, model line and a status dot. Clicking it selects
+// the device.
+Rectangle {
+    id: item
+
+    required property string udid
+    required property string title
+    required property string subtitle
+    required property string statusColor
+    required property bool isCurrent
+
+    implicitWidth: row.implicitWidth + 20
+    implicitHeight: row.implicitHeight + 18
+    radius: 8
+    color: isCurrent ? Theme.alpha(Theme.accent, 0.14)
+                     : mouse.containsMouse ? Theme.alpha(Theme.text, 0.05) : "transparent"
+
+    Accessible.role: Accessible.Button
+    Accessible.name: title
+    Accessible.onPressAction: App.select(udid)
+
+    RowLayout {
+        id: row
+        anchors.fill: parent
+        anchors.leftMargin: 10
+        anchors.rightMargin: 10
+        anchors.topMargin: 9
+        anchors.bottomMargin: 9
+        spacing: 10
+
+        Icon {
+            name: "phone"
+            size: 20
+            color: Theme.mutedText
+        }
+
+        ColumnLayout {
+            Layout.fillWidth: true
+            Layout.minimumWidth: 0
+            spacing: 1
+
+            Label {
+                id: titleLabel
+                Layout.fillWidth: true
+                text: item.title
+                textFormat: Text.PlainText
+                font.pixelSize: 13
+                font.weight: Font.DemiBold
+                color: Theme.text
+                elide: Text.ElideRight
+                maximumLineCount: 1
+            }
+
+            Muted {
+                id: subtitleLabel
+                Layout.fillWidth: true
+                text: item.subtitle
+                elide: Text.ElideRight
+                maximumLineCount: 1
+                visible: text !== ""
+            }
+        }
+
+        Rectangle {
+            implicitWidth: 8
+            implicitHeight: 8
+            radius: 4
+            color: Theme.statusColor(item.statusColor)
+        }
+    }
+
+    MouseArea {
+        id: mouse
+        anchors.fill: parent
+        hoverEnabled: true
+        cursorShape: Qt.PointingHandCursor
+        onClicked: App.select(item.udid)
+    }
+
+    // The full name and model line when either is cut short.
+    ToolTip {
+        visible: mouse.containsMouse && (titleLabel.truncated || subtitleLabel.truncated)
+        delay: 600
+        contentItem: Label {
+            text: item.subtitle === "" ? item.title : item.title + "\n" + item.subtitle
+            textFormat: Text.PlainText
+            color: Theme.text
+        }
+    }
+}
