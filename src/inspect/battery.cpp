@@ -59,9 +59,9 @@ std::pair<std::string, Status> Battery::Rating(std::string_view lang) const {
   return {m.RatingWorn(), Status::Warn};
 }
 
-void Battery::identify(std::string_view lang, Time now) {
+void Battery::identify(std::string_view lang, Time now, std::optional<Time> deviceMade) {
   Maker = devtable::BatteryMaker(Serial, lang).value_or("");
-  Made = PartDate(Serial, now).value_or(Time{});
+  Made = PartDate(Serial, now, deviceMade).value_or(Time{});
 }
 
 void mergeAnalytics(Battery& b, const RawData& raw, std::string_view lang) {
@@ -93,7 +93,7 @@ void analysis::battery() {
   // battery: the log's health and cycles are worth a battery of their own.
   if (!b && logHasBattery(raw)) b = Battery{.Present = true};
   if (b) {
-    b->identify(lang, now);
+    b->identify(lang, now, deviceMade());
     mergeAnalytics(*b, raw, lang);
   }
   r.Battery = std::move(b);

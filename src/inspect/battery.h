@@ -66,7 +66,9 @@ struct Battery {
   // (warn) below; empty and unknown when no health is known.
   std::pair<std::string, Status> Rating(std::string_view lang) const;
   // Names the cell maker and reads the cell's date from the serial.
-  void identify(std::string_view lang, Time now);
+  // deviceMade, when known, puts the cell's date in the right decade (see
+  // PartDate).
+  void identify(std::string_view lang, Time now, std::optional<Time> deviceMade = std::nullopt);
 };
 
 // Merges the battery's IORegistry entry, the diagnostics' gas gauge and the

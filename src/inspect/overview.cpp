@@ -42,13 +42,15 @@ std::vector<Field> keyFacts(const analysis& a) {
 Overview Describe(const RawData& raw, Time now, std::string_view lang) {
   analysis a = newAnalysis(raw, now, lang);
   a.summary();
+  // The device's own date keeps the battery cell's date in the right decade.
+  a.mfg = DecodeSerial(a.r.Summary.Serial, a.known ? a.model.Year : 0, now);
   if (raw.inspected()) a.jailbreak();
 
   Overview o;
   o.Lang = a.lang;
   o.Summary = a.r.Summary;
   o.Battery = parseBattery(raw);
-  if (o.Battery) o.Battery->identify(lang, now);
+  if (o.Battery) o.Battery->identify(lang, now, a.deviceMade());
   o.Sections = buildSections(a, o.Battery);
   o.StorageTotal = a.v.domainNum(kDiskUsage, "TotalDiskCapacity").value_or(0);
   o.StorageFree = a.v.domainNum(kDiskUsage, "AmountDataAvailable").value_or(0);

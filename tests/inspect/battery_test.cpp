@@ -251,6 +251,18 @@ TEST_F(BatteryTest, IdentifyNamesTheMakerAndTheCellDate) {
   EXPECT_TRUE(IsZero(b.Made));
 }
 
+// The original cell of a 2015 phone, read in 2025: its year digit 5 is 2015
+// once the phone's own date is known, not 2025.
+TEST_F(BatteryTest, TheDevicesDateKeepsTheCellInItsDecade) {
+  Battery b;
+  b.Serial = "F5D52753ABCD1234K";  // year digit 5, week 27, Wednesday
+  const Time madeIn2015 = isoDate(2015, 30, 7);
+  b.identify("en", sys_days{2025y / September / 1}, madeIn2015);
+  EXPECT_EQ(b.Made, isoDate(2015, 27, 3));
+  b.identify("en", sys_days{2025y / September / 1});
+  EXPECT_EQ(b.Made, isoDate(2025, 27, 3));
+}
+
 TEST_F(BatteryTest, HealthPrefersTheGaugeThenTheLogAndRates) {
   Battery b;
   EXPECT_EQ(b.Rating("en"), (std::pair<std::string, Status>{"", Status::Unknown}));
