@@ -71,6 +71,8 @@ TEST(Flags, ParseAsGoDoes) {
 TEST(Listing, LineHasTheFixedColumns) {
   cli::ListedDevice entry{{1, "00008030-001618EBC70E002E", "USB"}, "Anna’s iPhone", "iPhone12,1", "17.3.1"};
   EXPECT_EQ(cli::ListingLine(entry), "00008030-001618EBC70E002E  USB      iPhone12,1   iOS 17.3.1   Anna’s iPhone\n");
+  cli::ListedDevice forged{{3, "u", "USB"}, "x\n[Pass] y\x1b[2J\u202e", "iPhone1,1", "1"};
+  EXPECT_EQ(cli::ListingLine(forged), "u  USB      iPhone1,1    iOS 1        x\\n[Pass] y\\x1b[2J\\u202e\n");
   cli::ListedDevice bare{{2, "abc", "Network"}, "", "", ""};
   EXPECT_EQ(cli::ListingLine(bare), "abc  Network               iOS          \n");
 }
@@ -99,6 +101,8 @@ TEST(Program, FlagErrorsPrintTheUsageAndExitTwo) {
   EXPECT_EQ(r.status, 2);
   EXPECT_EQ(r.err.rfind("flag provided but not defined: -bogus\nUsage of tarnwick:\n", 0), 0u) << r.err;
   EXPECT_NE(r.err.find("  -udid string\n    \tthe UDID of the device\n"), std::string::npos);
+  EXPECT_NE(r.err.find("  -load string\n    \tmake the report from a capture written with -save"), std::string::npos);
+  EXPECT_NE(r.err.find("  -save string\n    \talso write the collected data to this file"), std::string::npos);
 }
 
 TEST(Program, BrokenDeviceTableIsReportedAndTheBuiltInOneUsed) {
