@@ -255,7 +255,7 @@ TEST_F(BatteryTest, IdentifyNamesTheMakerAndTheCellDate) {
 // once the phone's own date is known, not 2025.
 TEST_F(BatteryTest, TheDevicesDateKeepsTheCellInItsDecade) {
   Battery b;
-  b.Serial = "F5D52753ABCD1234K";  // year digit 5, week 27, Wednesday
+  b.Serial = "F5D5273ABCD1234K";  // year digit 5, week 27, Wednesday
   const Time madeIn2015 = isoDate(2015, 30, 7);
   b.identify("en", sys_days{2025y / September / 1}, madeIn2015);
   EXPECT_EQ(b.Made, isoDate(2015, 27, 3));
