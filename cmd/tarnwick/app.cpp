@@ -9,6 +9,7 @@
 #include "devtable/startup.h"
 #include "dump_ioreg.h"
 #include "flags.h"
+#include "gui/run.h"
 #include "inspect/error_text.h"
 #include "inspect/terminal_text.h"
 #include "inspection.h"
@@ -59,12 +60,6 @@ void loadDeviceTable(const std::string& systemLang) {
   });
 }
 
-// Modes that later parts of the program fill in end with a clear error
-// rather than a silent success.
-int notAvailable(const std::string& lang, const char* what) {
-  return fail(lang, base::Error(fmt::format("{} is not available in this build of tarnwick", what)));
-}
-
 // Runs the first mode that applies: listing, probe, inspection, window.
 int runMode(const ParsedFlags& flags, const std::string& lang, const std::string& systemLang,
             const std::vector<FlagSpec>& specs) {
@@ -78,7 +73,7 @@ int runMode(const ParsedFlags& flags, const std::string& lang, const std::string
     printErr(locales::Format(systemLang, "cliCaptureNeedsReport") + "\n" + Usage(kProgram, specs));
     return 2;
   }
-  return notAvailable(lang, "the window");
+  return gui::Run(lang);
 }
 
 }  // namespace

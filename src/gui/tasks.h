@@ -1,0 +1,35 @@
+// Background threads of the window. Device calls block for up to a minute
+// and a half, so every task gets a thread of its own (never a shared pool)
+// and is detached: quitting asks tasks to stop and never waits for one that
+// is blocked in a device call.
+#pragma once
+
+#include <chrono>
+#include <functional>
+#include <stop_token>
+
+namespace gui {
+
+// The waits of the device lifecycle.
+struct Timings {
+  std::chrono::milliseconds listenRetry{3000};  // usbmuxd unreachable: listen again after
+  std::chrono::milliseconds relisten{1000};     // usbmuxd's event stream ended: listen again after
+  std::chrono::milliseconds pairingRetry{1500}; // the user has yet to answer: ask again after
+};
+
+// Runs task on a new detached thread, counted in RunningTasks() until it
+// returns.
+void StartTask(std::function<void()> task);
+
+// How many tasks started by StartTask have not returned yet.
+int RunningTasks();
+
+// Waits until no task runs or the deadline passes; true when none runs.
+// For tests and for a quiet exit; never needed for correctness.
+bool WaitForTasks(std::chrono::steady_clock::time_point deadline);
+
+// Sleeps for d or until stop is requested, whichever comes first. Returns
+// false when stop was requested.
+bool SleepFor(std::stop_token stop, std::chrono::milliseconds d);
+
+}  // namespace gui

@@ -1,0 +1,236 @@
+// tarnwick-screenshot: opens the window offscreen against the device
+// simulator, waits until the current device shows the wanted state and
+// saves the window as PNG, once per language.
+//
+//   tarnwick-screenshot --out /tmp/pairing-{lang}.png --lang en,de,zh-Hans
+//                       --profile untrusted-iphone13 --pairing Pending --state pairing
+//   tarnwick-screenshot --out /tmp/report.png --profile clean-iphone15 --state report
+//   tarnwick-screenshot --out /tmp/nomux.png --no-usbmuxd --state empty
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QGuiApplication>
+#include <QImage>
+#include <QQuickWindow>
+#include <QStandardPaths>
+#include <QThread>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "gui/app.h"
+#include "gui/main_window.h"
+#include "gui/tasks.h"
+#include "profile.h"
+#include "simulator.h"
+
+namespace {
+
+constexpr const char* kUsage =
+    "usage: tarnwick-screenshot --out FILE.png [--lang en,de,zh-Hans] [--profile NAME|DIR]... [--select N]\n"
+    "                           [--state empty|connecting|pairing|overview|inspecting|report|error]\n"
+    "                           [--pairing Pending|Locked|Denied] [--delay MS] [--no-usbmuxd]\n"
+    "                           [--size WIDTHxHEIGHT] [--settle MS]\n"
+    "  --out      where to save; {lang} in it is replaced by each language\n"
+    "  --profile  a shipped phone by name, or a profile folder; repeatable (attached in order)\n"
+    "  --select   which listed phone is shown (0 = the first)\n"
+    "  --state    what the shown phone must reach first (report and inspecting run an inspection)\n"
+    "  --pairing  how every phone answers a pairing request (always, never accepting)\n"
+    "  --delay    milliseconds before every reply of every phone\n"
+    "  --no-usbmuxd  no daemon at all: the sidebar's notice\n";
+
+struct Options {
+  std::string out;
+  std::vector<std::string> langs{"en"};
+  std::vector<std::string> profiles;
+  int select = 0;
+  std::string state = "empty";
+  std::string pairing;
+  int delay = 0;
+  bool noUsbmuxd = false;
+  int width = 1180;
+  int height = 780;
+  int settle = 600;
+};
+
+std::vector<std::string> split(const std::string& list) {
+  std::vector<std::string> items;
+  size_t start = 0;
+  for (size_t comma; (comma = list.find(',', start)) != std::string::npos; start = comma + 1) {
+    items.push_back(list.substr(start, comma - start));
+  }
+  items.push_back(list.substr(start));
+  return items;
+}
+
+bool parse(int argc, char** argv, Options& o) {
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    if (arg == "--no-usbmuxd") {
+      o.noUsbmuxd = true;
+      continue;
+    }
+    if (i + 1 >= argc) return false;
+    const std::string value = argv[++i];
+    if (arg == "--out") {
+      o.out = value;
+    } else if (arg == "--lang") {
+      o.langs = split(value);
+    } else if (arg == "--profile") {
+      o.profiles.push_back(value);
+    } else if (arg == "--select") {
+      o.select = std::atoi(value.c_str());
+    } else if (arg == "--state") {
+      o.state = value;
+    } else if (arg == "--pairing") {
+      o.pairing = value;
+    } else if (arg == "--delay") {
+      o.delay = std::atoi(value.c_str());
+    } else if (arg == "--size") {
+      if (std::sscanf(value.c_str(), "%dx%d", &o.width, &o.height) != 2) return false;
+    } else if (arg == "--settle") {
+      o.settle = std::atoi(value.c_str());
+    } else {
+      return false;
+    }
+  }
+  return !o.out.empty();
+}
+
+// Runs the event loop until done() or the time is up.
+bool waitFor(const std::function<bool()>& done, int millis) {
+  QDeadlineTimer deadline(millis);
+  while (!done()) {
+    if (deadline.hasExpired()) return false;
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    QThread::msleep(5);
+  }
+  return true;
+}
+
+void settle(int millis) {
+  waitFor([] { return false; }, millis);
+}
+
+base::Result<devicesim::Profile> loadPhone(const std::string& nameOrDir, const Options& o) {
+  const std::string dir = std::filesystem::is_directory(nameOrDir)
+                              ? nameOrDir
+                              : devicesim::ShippedProfilesDir() + "/" + nameOrDir;
+  devicesim::Profile phone = TRY(devicesim::LoadProfile(dir));
+  if (!o.pairing.empty()) {
+    plistx::Value& slot = phone.dict["Pairing"];
+    slot = plistx::Dictionary{{"State", o.pairing}, {"Times", int64_t(0)}};
+  }
+  if (o.delay > 0) phone.faults.delayMillis = o.delay;
+  return phone;
+}
+
+const std::map<std::string, gui::DeviceState::Phase> kPhases = {
+    {"connecting", gui::DeviceState::Connecting}, {"pairing", gui::DeviceState::Pairing},
+    {"overview", gui::DeviceState::Overview},     {"inspecting", gui::DeviceState::Inspecting},
+    {"report", gui::DeviceState::Report},         {"error", gui::DeviceState::Error},
+};
+
+// Waits until the shown phone is in the wanted phase (running an inspection
+// on the way to the report and inspecting states).
+bool reachState(gui::App& app, const Options& o) {
+  if (o.state == "empty") return true;
+  auto wanted = kPhases.find(o.state);
+  if (wanted == kPhases.end()) {
+    std::fprintf(stderr, "tarnwick-screenshot: unknown state %s\n", o.state.c_str());
+    return false;
+  }
+  constexpr int kWait = 120000;
+  const auto phase = [&] { return app.current() ? app.current()->phase() : -1; };
+  const bool inspects = wanted->second == gui::DeviceState::Report || wanted->second == gui::DeviceState::Inspecting;
+  if (inspects) {
+    if (!waitFor([&] { return phase() == gui::DeviceState::Overview; }, kWait)) return false;
+    app.current()->inspect();
+  }
+  return waitFor([&] { return phase() == wanted->second; }, kWait);
+}
+
+int run(const Options& o) {
+  devicesim::Simulator sim;
+  std::string dir = std::filesystem::temp_directory_path() / "tarnwick-screenshot-XXXXXX";
+  if (mkdtemp(dir.data()) == nullptr) return 1;
+  if (o.noUsbmuxd) {
+    setenv("USBMUXD_SOCKET_ADDRESS", ("unix:" + dir + "/none.sock").c_str(), 1);
+  } else {
+    if (auto started = sim.Start("unix:" + dir + "/usbmuxd.sock"); !started.ok()) {
+      std::fprintf(stderr, "tarnwick-screenshot: %s\n", started.error().Text().c_str());
+      return 1;
+    }
+    setenv("USBMUXD_SOCKET_ADDRESS", sim.Address().c_str(), 1);
+  }
+
+  gui::App app(o.langs.front());
+  gui::MainWindow window(app);
+  if (auto loaded = window.Load(); !loaded.ok()) {
+    std::fprintf(stderr, "tarnwick-screenshot: %s\n", loaded.error().Text().c_str());
+    return 1;
+  }
+  window.Window()->resize(o.width, o.height);
+  app.Start();
+
+  std::vector<std::string> udids;
+  for (const std::string& name : o.profiles) {
+    auto phone = loadPhone(name, o);
+    if (!phone.ok()) {
+      std::fprintf(stderr, "tarnwick-screenshot: %s\n", phone.error().Text().c_str());
+      return 1;
+    }
+    udids.push_back(plistx::String(plistx::Path(phone->dict, {"Lockdown", "Root", "UniqueDeviceID"})).value_or(""));
+    if (auto id = sim.Attach(std::move(*phone)); !id.ok()) {
+      std::fprintf(stderr, "tarnwick-screenshot: %s\n", id.error().Text().c_str());
+      return 1;
+    }
+  }
+  waitFor([&] { return app.Devices().size() >= udids.size(); }, 10000);
+  if (o.select > 0 && size_t(o.select) < udids.size()) app.select(QString::fromStdString(udids[size_t(o.select)]));
+
+  int status = 0;
+  if (!reachState(app, o)) {
+    std::fprintf(stderr, "tarnwick-screenshot: the state %s was not reached; saving what is shown\n", o.state.c_str());
+    status = 1;
+  }
+  for (const std::string& lang : o.langs) {
+    app.setLanguage(QString::fromStdString(lang));
+    settle(o.settle);
+    std::string path = o.out;
+    if (auto at = path.find("{lang}"); at != std::string::npos) path.replace(at, 6, lang);
+    if (!window.Window()->grabWindow().save(QString::fromStdString(path))) {
+      std::fprintf(stderr, "tarnwick-screenshot: cannot write %s\n", path.c_str());
+      status = 1;
+    } else {
+      std::printf("%s\n", path.c_str());
+    }
+  }
+  app.Shutdown();
+  sim.Stop();
+  std::filesystem::remove_all(dir);
+  return status;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  Options options;
+  if (!parse(argc, argv, options)) {
+    std::fputs(kUsage, stderr);
+    return 2;
+  }
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  QGuiApplication application(argc, argv);
+  // Window geometry and other settings go to a scratch place, not the user's.
+  QStandardPaths::setTestModeEnabled(true);
+  gui::SetProgramIdentity();
+  const int status = run(options);
+  std::fflush(nullptr);
+  // Tasks still blocked in a device call are not waited for.
+  std::_Exit(status);
+}
