@@ -3,6 +3,8 @@
 #include <algorithm>
 
 #include "gui/device_tasks.h"
+#include "gui/overview_object.h"
+#include "gui/report_object.h"
 #include "gui/task_link.h"
 #include "inspect/analysis.h"
 #include "inspect/error_text.h"
@@ -57,6 +59,10 @@ QString DeviceState::step() const { return qs(m_step.Text(m_lang)); }
 
 QString DeviceState::errorText() const { return m_err ? qs(inspect::ErrorText(m_lang, *m_err)) : QString(); }
 
+QObject* DeviceState::reportObject() const { return m_reportObject; }
+
+QObject* DeviceState::overviewObject() const { return m_overviewObject; }
+
 QString DeviceState::statusColor() const {
   switch (m_phase) {
     case Pairing: return "warning";
@@ -98,6 +104,8 @@ void DeviceState::Start() {
   m_overview.reset();
   m_raw.reset();
   m_report.reset();
+  syncReportObject();
+  syncOverviewObject();
   m_err.reset();
   TaskLink link = newTask();
   StartTask([link, dev = m_dev, timings = m_context.timings] { ConnectTask(link, dev, timings); });
@@ -201,6 +209,23 @@ void DeviceState::refresh() {
     m_reportLang = m_lang;
     takeName(m_report->Summary.DeviceName);
   }
+  syncReportObject();
+  syncOverviewObject();
+}
+
+void DeviceState::syncReportObject() {
+  if (m_reportObject && m_reportObject->Data() == m_report) return;
+  // QML may still hold the old object until its bindings see the change.
+  if (m_reportObject) m_reportObject->deleteLater();
+  m_reportObject = m_report ? new ReportObject(m_report, this) : nullptr;
+}
+
+void DeviceState::syncOverviewObject() {
+  const bool same = m_overviewObject && &m_overviewObject->Data() == m_overview.get() &&
+                    m_overviewObject->ReportData() == m_report;
+  if (same) return;
+  if (m_overviewObject) m_overviewObject->deleteLater();
+  m_overviewObject = m_overview ? new OverviewObject(m_overview, m_report, this) : nullptr;
 }
 
 void DeviceState::takeName(const std::string& name) {

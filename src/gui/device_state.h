@@ -26,6 +26,8 @@
 namespace gui {
 
 class TaskLink;
+class ReportObject;
+class OverviewObject;
 
 class DeviceState : public QObject {
   Q_OBJECT
@@ -69,8 +71,8 @@ class DeviceState : public QObject {
   bool hasReport() const { return m_report != nullptr; }
   QString statusColor() const;
   // Filled in by the overview and report screens' objects.
-  QObject* overviewObject() const { return nullptr; }
-  QObject* reportObject() const { return nullptr; }
+  QObject* overviewObject() const;
+  QObject* reportObject() const;
 
   // ---- What the screens ask for.
   Q_INVOKABLE void inspect();
@@ -126,6 +128,9 @@ class DeviceState : public QObject {
   // Builds the overview and report that are missing or in another language.
   void refresh();
   void takeName(const std::string& name);
+  // Makes the report object show the current report.
+  void syncReportObject();
+  void syncOverviewObject();
 
   usbmux::Device m_dev;
   std::vector<usbmux::Device> m_links;
@@ -145,6 +150,8 @@ class DeviceState : public QObject {
   std::string m_overviewLang;
   std::shared_ptr<const inspect::Report> m_report;
   std::string m_reportLang;
+  ReportObject* m_reportObject = nullptr;  // shows m_report; replaced with it
+  OverviewObject* m_overviewObject = nullptr;  // shows m_overview and m_report; replaced with either
 };
 
 }  // namespace gui
