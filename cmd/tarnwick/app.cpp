@@ -47,9 +47,11 @@ int fail(const std::string& lang, const base::Error& err) {
 
 int run(const std::string& lang, const base::Status& outcome) { return outcome.ok() ? 0 : fail(lang, outcome.error()); }
 
+// The language of reports and messages. When nothing matches, texts fall back
+// to English, so the report says "en" rather than an empty tag.
 std::string resolveLanguage(const std::string& requested) {
-  if (requested.empty()) return systemLanguage();
-  return locales::Match({requested}, locales::Languages());
+  std::string lang = requested.empty() ? systemLanguage() : locales::Match({requested}, locales::Languages());
+  return lang.empty() ? "en" : lang;
 }
 
 void loadDeviceTable(const std::string& systemLang) {

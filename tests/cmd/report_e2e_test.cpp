@@ -240,6 +240,17 @@ TEST_F(SavedPhone, ReportsThatCannotBeWrittenEndWithAnError) {
   EXPECT_EQ(pipe.err, "Error: Could not write the report: Broken pipe\n");
 }
 
+// With LANG=C no catalogue language matches and the texts are English: the
+// report says so instead of leaving its language empty.
+TEST_F(SavedPhone, UnmatchedLanguageReportsAsEnglish) {
+  for (const std::vector<std::string>& args : {std::vector<std::string>{"-json", "-load", m_capture},
+                                               {"-json", "-lang", "fr", "-load", m_capture}}) {
+    const Outcome json = tarnwick(args);
+    ASSERT_EQ(json.status, 0) << json.err;
+    EXPECT_NE(json.out.find("\"Lang\": \"en\","), std::string::npos) << json.out.substr(0, 80);
+  }
+}
+
 TEST_F(SavedPhone, CapturesThatCannotBeReadOrWrittenAreSaid) {
   const std::string bytes = readFile(m_capture);
   const std::string cut = m_dir + "/cut.capture", other = m_dir + "/other.txt";
