@@ -99,7 +99,7 @@ TEST_F(IdentitySimTest, ReplacementUnitWhoseRecordsDisagree) {
           {"Internal device", S::Pass},
           {"System version", S::Pass},
           {"Storage", S::Pass},
-          {"Serial number", S::Warn, "F17RK2N5HG7K"},
+          {"Serial number", S::Warn, "F17AK2N5HG7K"},
           {"Model (part number)", S::Fail, "Inconsistent"},
           {"Logic board serial", S::Fail, "Inconsistent"},
           {"Wi-Fi address", S::Warn, "Inconsistent"},
