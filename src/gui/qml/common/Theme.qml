@@ -25,6 +25,7 @@ QtObject {
         "Droid Sans Fallback", "Noto Sans SC"]
     readonly property string cjkFamily: firstInstalled(cjkFamilies)
 
+
     // The colour c with its alpha multiplied by p (0..1).
     function alpha(c, p) {
         return Qt.rgba(c.r, c.g, c.b, c.a * p)
@@ -51,6 +52,12 @@ QtObject {
     // The font family for a language tag: a CJK family for Chinese, else empty (the system font).
     function familyFor(lang) {
         return String(lang).startsWith("zh") ? cjkFamily : ""
+    }
+
+    // The weight that reads as semi-bold in a language. CJK fonts often come in regular and bold only,
+    // where a 600 weight falls back to regular, so Chinese uses bold.
+    function semiBoldFor(lang) {
+        return familyFor(lang) !== "" ? Font.Bold : Font.DemiBold
     }
 
     function firstInstalled(names) {

@@ -13,6 +13,12 @@ Rectangle {
     required property string subtitle
     required property string statusColor
     required property bool isCurrent
+    required property var device
+
+    // The model line as the device gives it, and what the list adds to it (" · Wi-Fi"). The addition
+    // is drawn apart so that eliding a long model line never hides it.
+    readonly property string modelLine: device ? device.subtitle : subtitle
+    readonly property string addition: subtitle.startsWith(modelLine) ? subtitle.substring(modelLine.length) : ""
 
     implicitWidth: row.implicitWidth + 20
     implicitHeight: row.implicitHeight + 18
@@ -50,19 +56,33 @@ Rectangle {
                 text: item.title
                 textFormat: Text.PlainText
                 font.pixelSize: 13
-                font.weight: Font.DemiBold
+                font.weight: Theme.semiBoldFor(App.lang)
                 color: Theme.text
                 elide: Text.ElideRight
                 maximumLineCount: 1
             }
 
-            Muted {
-                id: subtitleLabel
+            Item {
                 Layout.fillWidth: true
-                text: item.subtitle
-                elide: Text.ElideRight
-                maximumLineCount: 1
-                visible: text !== ""
+                implicitHeight: subtitleLabel.implicitHeight
+                visible: item.subtitle !== ""
+
+                Muted {
+                    id: subtitleLabel
+                    width: Math.min(implicitWidth, parent.width - additionLabel.width)
+                    text: item.addition === "" ? item.subtitle : item.modelLine
+                    elide: Text.ElideRight
+                    maximumLineCount: 1
+                }
+
+                Muted {
+                    id: additionLabel
+                    x: subtitleLabel.width
+                    width: item.addition === "" ? 0 : implicitWidth
+                    visible: item.addition !== ""
+                    text: item.addition
+                    maximumLineCount: 1
+                }
             }
         }
 

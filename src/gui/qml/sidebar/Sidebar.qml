@@ -38,7 +38,7 @@ Rectangle {
         Muted {
             Layout.fillWidth: true
             text: App.texts.get("sidebarDevices")
-            font.weight: Font.DemiBold
+            font.weight: Theme.semiBoldFor(App.lang)
             elide: Text.ElideRight
         }
 
