@@ -27,16 +27,20 @@ QtObject {
         window.y = rect.y
     }
 
-    // The screen that holds the saved window's centre, else the first one.
+    // The screen that shows most of the saved window, else the first one.
     function screenFor(settings, screens) {
-        const cx = settings.x + settings.width / 2
-        const cy = settings.y + settings.height / 2
+        let best = screens[0]
+        let bestArea = 0
         for (let i = 0; i < screens.length; ++i) {
             const s = screens[i]
-            if (cx >= s.virtualX && cx < s.virtualX + s.width && cy >= s.virtualY && cy < s.virtualY + s.height)
-                return s
+            const w = Math.min(settings.x + settings.width, s.virtualX + s.width) - Math.max(settings.x, s.virtualX)
+            const h = Math.min(settings.y + settings.height, s.virtualY + s.height) - Math.max(settings.y, s.virtualY)
+            if (w > 0 && h > 0 && w * h > bestArea) {
+                best = s
+                bestArea = w * h
+            }
         }
-        return screens[0]
+        return best
     }
 
     // The rectangle r moved and shrunk to lie inside screen s, but never below the minimum size.
