@@ -158,7 +158,8 @@ void ReportExporter::start() {
     return;
   }
   m_pending = std::move(answer);
-  emit dialogRequested(request.title, request.fileName, request.folder, request.filters);
+  const QUrl file = QUrl::fromLocalFile(QDir(request.folder.toLocalFile()).filePath(request.fileName));
+  emit dialogRequested(request.title, request.folder, file, request.filters);
 }
 
 void ReportExporter::answer(const QUrl& file) {

@@ -89,7 +89,8 @@ class ReportExporter : public QObject {
  signals:
   void reportChanged();
   // The screen opens its save dialog with these and answers through answer().
-  void dialogRequested(const QString& title, const QString& fileName, const QUrl& folder, const QStringList& filters);
+  // file is the default file name in folder.
+  void dialogRequested(const QString& title, const QUrl& folder, const QUrl& file, const QStringList& filters);
   // An export ended with this message to show (not after a cancel).
   void finished(const QString& message);
 

@@ -9,10 +9,14 @@ Item {
 
     default property alias content: column.data
     property real padding: 14
+    // Cards whose padding differs by side give these.
+    property real horizontalPadding: padding
+    property real topPadding: padding
+    property real bottomPadding: padding
     property alias spacing: column.spacing
 
-    implicitWidth: column.implicitWidth + 2 * padding
-    implicitHeight: column.implicitHeight + 2 * padding
+    implicitWidth: column.implicitWidth + 2 * horizontalPadding
+    implicitHeight: column.implicitHeight + topPadding + bottomPadding
 
     Rectangle {
         // The blurred fringe of the shadow.
@@ -43,7 +47,10 @@ Item {
     ColumnLayout {
         id: column
         anchors.fill: parent
-        anchors.margins: card.padding
+        anchors.leftMargin: card.horizontalPadding
+        anchors.rightMargin: card.horizontalPadding
+        anchors.topMargin: card.topPadding
+        anchors.bottomMargin: card.bottomPadding
         spacing: 6
     }
 }

@@ -1,0 +1,91 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Tarnwick
+
+// Every check, grouped by category (in the order of each category's first check), under a header of
+// column titles. The factory and read columns share what the check and result columns leave.
+Card {
+    id: table
+
+    property var report: null
+    property var mask: text => text
+
+    readonly property real innerWidth: width - 2 * horizontalPadding
+    // Check (140) and result (84) columns, three gaps of 12 and the line's own padding of 12 a side.
+    readonly property real columnWidth: Math.max(0, (innerWidth - 24 - 140 - 84 - 3 * 12) / 2)
+
+    topPadding: 8
+    bottomPadding: 12
+    horizontalPadding: 12
+    spacing: 0
+
+    Row {
+        Layout.leftMargin: 12
+        Layout.topMargin: 10
+        Layout.bottomMargin: 10
+        spacing: 12
+
+        Repeater {
+            model: [
+                {key: "reportColumnItem", width: 140},
+                {key: "reportColumnFactory", width: table.columnWidth},
+                {key: "reportColumnRead", width: table.columnWidth},
+                {key: "reportColumnResult", width: 84}
+            ]
+
+            Label {
+                required property var modelData
+                width: modelData.width
+                text: App.texts.get(modelData.key)
+                textFormat: Text.PlainText
+                font.pixelSize: 12
+                font.bold: true
+                color: Theme.text
+                elide: Text.ElideRight
+                maximumLineCount: 1
+            }
+        }
+    }
+
+    Repeater {
+        model: table.report ? table.report.categories : []
+
+        ColumnLayout {
+            id: category
+            required property var modelData
+            Layout.fillWidth: true
+            spacing: 0
+
+            Label {
+                objectName: "cat/" + category.modelData.name
+                Layout.fillWidth: true
+                Layout.topMargin: 12
+                Layout.bottomMargin: 4
+                Layout.leftMargin: 12
+                Layout.rightMargin: 12
+                text: category.modelData.name
+                textFormat: Text.PlainText
+                font.pixelSize: 12
+                font.bold: true
+                color: Theme.mutedText
+                wrapMode: Text.Wrap
+            }
+
+            Repeater {
+                model: category.modelData.checks
+
+                CheckLine {
+                    required property var modelData
+                    required property int index
+                    objectName: category.modelData.name + "/" + modelData.title
+                    Layout.fillWidth: true
+                    check: modelData
+                    striped: index % 2 === 0
+                    mask: table.mask
+                    columnWidth: table.columnWidth
+                }
+            }
+        }
+    }
+}

@@ -1,0 +1,150 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Dialogs
+import QtQuick.Layouts
+import Tarnwick
+
+// The report of the current device's last inspection: the bar with its actions, then, scrolling, the
+// verdict and key facts on the left and the issues, every check, the checks to do by hand and what
+// could not be read on the right. While "Hide serial numbers" is on, every value shown from the
+// device passes through the report's masking, so no identifier of the report is on screen.
+Item {
+    id: page
+
+    property var device: null
+    readonly property var report: device ? device.report : null
+
+    // The text as the screen shows it: with the report's identifiers masked while they are hidden.
+    function shown(text) {
+        return page.report ? page.report.mask(text, App.hideIDs) : text
+    }
+
+    ColumnLayout {
+        anchors.fill: parent
+        spacing: 0
+
+        ReportBar {
+            Layout.fillWidth: true
+            device: page.device
+            report: page.report
+            onCopyRequested: App.showToast(exporter.copy())
+            onExportRequested: exporter.start()
+        }
+
+        Rectangle {
+            Layout.fillWidth: true
+            implicitHeight: 1
+            color: Theme.border
+        }
+
+        Flickable {
+            id: scroll
+            objectName: "reportScroll"
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+            contentWidth: width
+            contentHeight: columns.implicitHeight + 20 + 28
+            boundsBehavior: Flickable.StopAtBounds
+            clip: true
+            ScrollBar.vertical: ScrollBar {}
+
+            // Side by side: the verdict and key facts on the left, the rest on the right. Where the
+            // right column would be too narrow for the checks table, everything stands in one column.
+            GridLayout {
+                id: columns
+                readonly property real available: scroll.width - 56
+                // Wide enough for the facts' labels and a serial number or IMEI beside them.
+                readonly property real sideWidth: 36 + facts.labelWidth + 10 + 108
+                readonly property bool stacked: available - sideWidth - 16 < 520
+
+                x: 28
+                y: 20
+                width: available
+                columns: stacked ? 1 : 2
+                columnSpacing: 16
+                rowSpacing: 16
+
+                ColumnLayout {
+                    Layout.fillWidth: columns.stacked
+                    Layout.preferredWidth: columns.stacked ? columns.available : columns.sideWidth
+                    Layout.minimumWidth: Layout.preferredWidth
+                    Layout.maximumWidth: Layout.preferredWidth
+                    Layout.alignment: Qt.AlignTop
+                    spacing: 16
+
+                    VerdictCard {
+                        Layout.fillWidth: true
+                        report: page.report
+                    }
+
+                    FactsCard {
+                        id: facts
+                        Layout.fillWidth: true
+                        report: page.report
+                        mask: page.shown
+                        columns: columns.stacked ? 2 : 1
+                    }
+                }
+
+                ColumnLayout {
+                    // Takes what the left column leaves, whatever its content would like.
+                    Layout.fillWidth: true
+                    Layout.minimumWidth: 0
+                    Layout.preferredWidth: 0
+                    Layout.alignment: Qt.AlignTop
+                    spacing: 16
+
+                    IssuesBanner {
+                        Layout.fillWidth: true
+                        report: page.report
+                        mask: page.shown
+                    }
+
+                    ChecksTable {
+                        Layout.fillWidth: true
+                        report: page.report
+                        mask: page.shown
+                    }
+
+                    ManualCard {
+                        Layout.fillWidth: true
+                        items: page.report ? page.report.manual : []
+                        mask: page.shown
+                    }
+
+                    ErrorsCard {
+                        Layout.fillWidth: true
+                        items: page.report ? page.report.errors : []
+                        mask: page.shown
+                    }
+                }
+            }
+        }
+    }
+
+    ReportExporter {
+        id: exporter
+        objectName: "reportExporter"
+        report: page.report
+
+        onDialogRequested: (title, folder, file, filters) => {
+            saveDialog.title = title
+            saveDialog.nameFilters = filters
+            saveDialog.currentFolder = folder
+            saveDialog.selectedFile = file
+            saveDialog.open()
+        }
+        onFinished: message => App.showToast(message)
+    }
+
+    // The save dialog's default suffix follows the chosen filter, so the name it checks for overwriting
+    // is the name the file gets.
+    FileDialog {
+        id: saveDialog
+        objectName: "saveDialog"
+        fileMode: FileDialog.SaveFile
+        defaultSuffix: selectedNameFilter.extensions.length > 0 ? selectedNameFilter.extensions[0] : ""
+        onAccepted: exporter.answer(selectedFile)
+        onRejected: exporter.answer("")
+    }
+}
