@@ -51,6 +51,6 @@ Rectangle {
 
     Component {
         id: report
-        ReportSlot { device: pane.device }
+        ReportPage { device: pane.device }
     }
 }
