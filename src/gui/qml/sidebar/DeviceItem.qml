@@ -23,6 +23,12 @@ Rectangle {
     implicitWidth: row.implicitWidth + 20
     implicitHeight: row.implicitHeight + 18
     radius: 8
+    border.width: activeFocus ? 2 : 0
+    border.color: Theme.accent
+    activeFocusOnTab: true
+    Keys.onReturnPressed: App.select(udid)
+    Keys.onEnterPressed: App.select(udid)
+    Keys.onSpacePressed: App.select(udid)
     color: isCurrent ? Theme.alpha(Theme.accent, 0.14)
                      : mouse.containsMouse ? Theme.alpha(Theme.text, 0.05) : "transparent"
 
