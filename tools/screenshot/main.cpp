@@ -34,14 +34,15 @@ constexpr const char* kUsage =
     "usage: tarnwick-screenshot --out FILE.png [--lang en,de,zh-Hans] [--profile NAME|DIR]... [--select N]\n"
     "                           [--state empty|connecting|pairing|overview|inspecting|report|error]\n"
     "                           [--pairing Pending|Locked|Denied] [--delay MS] [--no-usbmuxd]\n"
-    "                           [--size WIDTHxHEIGHT] [--settle MS]\n"
+    "                           [--size WIDTHxHEIGHT] [--settle MS] [--dialog details|battery|storage|icloud]\n"
     "  --out      where to save; {lang} in it is replaced by each language\n"
     "  --profile  a shipped phone by name, or a profile folder; repeatable (attached in order)\n"
     "  --select   which listed phone is shown (0 = the first)\n"
     "  --state    what the shown phone must reach first (report and inspecting run an inspection)\n"
     "  --pairing  how every phone answers a pairing request (always, never accepting)\n"
     "  --delay    milliseconds before every reply of every phone\n"
-    "  --no-usbmuxd  no daemon at all: the sidebar's notice\n";
+    "  --no-usbmuxd  no daemon at all: the sidebar's notice\n"
+    "  --dialog   opens one of the overview's dialogs once the state is reached\n";
 
 struct Options {
   std::string out;
@@ -55,6 +56,7 @@ struct Options {
   int width = 1180;
   int height = 780;
   int settle = 600;
+  std::string dialog;
 };
 
 std::vector<std::string> split(const std::string& list) {
@@ -94,6 +96,8 @@ bool parse(int argc, char** argv, Options& o) {
       if (std::sscanf(value.c_str(), "%dx%d", &o.width, &o.height) != 2) return false;
     } else if (arg == "--settle") {
       o.settle = std::atoi(value.c_str());
+    } else if (arg == "--dialog") {
+      o.dialog = value;
     } else {
       return false;
     }
@@ -154,6 +158,22 @@ bool reachState(gui::App& app, const Options& o) {
   return waitFor([&] { return phase() == wanted->second; }, kWait);
 }
 
+const std::map<std::string, void (gui::App::*)(bool)> kDialogs = {
+    {"details", &gui::App::setDetailsOpen},
+    {"battery", &gui::App::setBatteryOpen},
+    {"storage", &gui::App::setStorageOpen},
+    {"icloud", &gui::App::setIcloudOpen},
+};
+
+// Turns on the switch of the named dialog (none for an empty name); false for an unknown name.
+bool openDialog(gui::App& app, const std::string& name) {
+  if (name.empty()) return true;
+  auto dialog = kDialogs.find(name);
+  if (dialog == kDialogs.end()) return false;
+  (app.*(dialog->second))(true);
+  return true;
+}
+
 int run(const Options& o) {
   devicesim::Simulator sim;
   std::string dir = std::filesystem::temp_directory_path() / "tarnwick-screenshot-XXXXXX";
@@ -196,6 +216,10 @@ int run(const Options& o) {
   int status = 0;
   if (!reachState(app, o)) {
     std::fprintf(stderr, "tarnwick-screenshot: the state %s was not reached; saving what is shown\n", o.state.c_str());
+    status = 1;
+  }
+  if (!openDialog(app, o.dialog)) {
+    std::fprintf(stderr, "tarnwick-screenshot: unknown dialog %s\n", o.dialog.c_str());
     status = 1;
   }
   for (const std::string& lang : o.langs) {

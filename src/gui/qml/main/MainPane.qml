@@ -46,7 +46,7 @@ Rectangle {
 
     Component {
         id: overview
-        OverviewSlot { device: pane.device }
+        OverviewPage { device: pane.device }
     }
 
     Component {

@@ -1,0 +1,105 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Tarnwick
+
+// A modal dialog shown while `wanted` holds: its title with a Close button, and below it its content,
+// which scrolls when the window is too low for it. Dismissing it (Escape, a click beside it, Close) asks
+// for its switch to be turned off through dismissed(); turning the switch off closes it.
+Popup {
+    id: dialog
+
+    property bool wanted: false
+    property string title
+    property real bodyWidth: 460
+    property real gap: 12
+    default property alias body: column.data
+    signal dismissed()
+
+    readonly property real maxBodyHeight: Math.max(0, (parent ? parent.height : 0) - 80)
+
+    parent: Overlay.overlay
+    modal: true
+    dim: true
+    focus: true
+    padding: 20
+    closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
+    x: Math.round(((parent ? parent.width : 0) - width) / 2)
+    y: Math.round(((parent ? parent.height : 0) - height) / 2)
+    width: bodyWidth + leftPadding + rightPadding
+    height: Math.min(implicitHeight, maxBodyHeight + topPadding + bottomPadding)
+
+    onWantedChanged: wanted ? open() : close()
+    Component.onCompleted: if (wanted) open()
+    // Closed by the user while still wanted: the switch goes off.
+    onClosed: if (wanted) dismissed()
+
+    background: Item {
+        Rectangle {
+            x: -1
+            y: 1
+            width: parent.width + 2
+            height: parent.height + 3
+            radius: 13
+            color: Qt.rgba(0, 0, 0, 0.06)
+        }
+
+        Rectangle {
+            anchors.fill: parent
+            radius: 12
+            color: Theme.background
+            border.width: 1
+            border.color: Theme.border
+        }
+    }
+
+    Overlay.modal: Rectangle {
+        color: Qt.rgba(0, 0, 0, 0.32)
+    }
+
+    contentItem: ColumnLayout {
+        spacing: dialog.gap
+
+        RowLayout {
+            id: header
+            Layout.fillWidth: true
+            spacing: 12
+
+            Label {
+                objectName: "dialogTitle"
+                Layout.fillWidth: true
+                Layout.minimumWidth: 0
+                text: dialog.title
+                textFormat: Text.PlainText
+                font.pixelSize: 15
+                font.bold: true
+                color: Theme.text
+                elide: Text.ElideRight
+            }
+
+            CardButton {
+                objectName: "closeButton"
+                text: App.texts.get("actionClose")
+                onClicked: dialog.dismissed()
+            }
+        }
+
+        Flickable {
+            id: scroll
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+            Layout.preferredHeight: column.implicitHeight
+            contentWidth: width
+            contentHeight: column.implicitHeight
+            boundsBehavior: Flickable.StopAtBounds
+            clip: true
+            ScrollBar.vertical: ScrollBar {}
+
+            ColumnLayout {
+                id: column
+                width: scroll.width
+                spacing: dialog.gap
+            }
+        }
+    }
+}

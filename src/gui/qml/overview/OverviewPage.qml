@@ -1,0 +1,114 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Tarnwick
+
+// The overview of a connected device: its name, its key facts beside the battery, storage and inspection
+// cards, and the four detail dialogs, each shown while its switch in App is on.
+Rectangle {
+    id: page
+
+    property var device: null
+    // Typed, so that a change notice of the device that leaves the overview as it was changes nothing here.
+    readonly property OverviewObject overview: device ? device.overview : null
+
+    color: Theme.background
+
+    ColumnLayout {
+        anchors.fill: parent
+        spacing: 0
+
+        Label {
+            objectName: "homeTitle"
+            Layout.fillWidth: true
+            Layout.topMargin: 14
+            Layout.bottomMargin: 14
+            Layout.leftMargin: 28
+            Layout.rightMargin: 28
+            text: page.device ? page.device.title : ""
+            textFormat: Text.PlainText
+            font.pixelSize: 15
+            font.bold: true
+            color: Theme.text
+            elide: Text.ElideRight
+            maximumLineCount: 1
+        }
+
+        Rectangle {
+            Layout.fillWidth: true
+            implicitHeight: 1
+            color: Theme.border
+        }
+
+        Flickable {
+            id: scroll
+            objectName: "overviewScroll"
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+            contentWidth: width
+            contentHeight: cards.implicitHeight + 20 + 28
+            boundsBehavior: Flickable.StopAtBounds
+            clip: true
+            ScrollBar.vertical: ScrollBar {}
+
+            RowLayout {
+                id: cards
+                x: 28
+                y: 20
+                width: scroll.width - 56
+                spacing: 16
+
+                InfoCard {
+                    objectName: "infoCard"
+                    Layout.fillWidth: true
+                    Layout.minimumWidth: 0
+                    Layout.fillHeight: true
+                    overview: page.overview
+                }
+
+                ColumnLayout {
+                    Layout.preferredWidth: 290
+                    Layout.maximumWidth: 290
+                    Layout.fillHeight: true
+                    spacing: 16
+
+                    BatteryCard {
+                        objectName: "batteryCard"
+                        Layout.fillWidth: true
+                        overview: page.overview
+                    }
+
+                    StorageCard {
+                        objectName: "storageCard"
+                        Layout.fillWidth: true
+                        overview: page.overview
+                    }
+
+                    InspectCard {
+                        objectName: "inspectCard"
+                        Layout.fillWidth: true
+                        Layout.fillHeight: true
+                        device: page.device
+                        overview: page.overview
+                    }
+                }
+            }
+        }
+    }
+
+    DetailsDialog {
+        overview: page.overview
+    }
+
+    BatteryDialog {
+        overview: page.overview
+    }
+
+    StorageDialog {
+        overview: page.overview
+    }
+
+    ICloudDialog {
+        overview: page.overview
+    }
+}
