@@ -163,6 +163,8 @@ void DeviceState::SetBasic(const lockdown::Basic& basic) {
 
 void DeviceState::AwaitTrust(const StepLine& prompt) { setPhase(Pairing, prompt); }
 
+void DeviceState::ReadingInfo() { setPhase(Connecting, StepLine::Message("stepDeviceInfo")); }
+
 void DeviceState::Progress(const StepLine& line) {
   m_step = line;
   emit changed();

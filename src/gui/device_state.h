@@ -114,6 +114,8 @@ class DeviceState : public QObject {
   // ---- Results of the background tasks, applied on the interface thread.
   void SetBasic(const lockdown::Basic& basic);
   void AwaitTrust(const StepLine& prompt);
+  // The session is open; the quick read begins.
+  void ReadingInfo();
   void Progress(const StepLine& line);
   void Failed(const base::Error& err);
   void InfoRead(std::shared_ptr<const inspect::RawData> raw, inspect::Time at);

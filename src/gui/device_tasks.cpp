@@ -78,7 +78,7 @@ void ConnectTask(const TaskLink& link, const usbmux::Device& device, const Timin
   std::optional<base::Result<ClientPtr>> client = openTrusted(link, device, timings);
   if (!client) return;
   if (!client->ok()) return fail(link, client->error());
-  link.Post([](DeviceState& d) { d.Progress(StepLine::Message("stepDeviceInfo")); });
+  link.Post([](DeviceState& d) { d.ReadingInfo(); });
 
   if (link.Stopped()) return;
   base::Result<inspect::RawData> raw = inspect::CollectInfo(inspect::Reuse(std::move(**client), openerFor(link, device)));

@@ -1,0 +1,533 @@
+// The report screen: the snapshot QML reads, identifier masking, the
+// default export name, and the screen itself against simulated phones: a
+// phone with problems and a clean one, hidden serials, copy, export to text
+// and JSON, exports that fail, and device texts shown as plain text.
+#include <QDir>
+#include <QFile>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QSignalSpy>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <csignal>
+#include <ctime>
+#include <set>
+#include <sys/resource.h>
+
+#include "gui/clipboard.h"
+#include "gui/id_mask.h"
+#include "gui/main_window.h"
+#include "gui/report_export.h"
+#include "gui/report_object.h"
+#include "gui_fixture.h"
+#include "locales/format.h"
+
+using namespace gui;
+using namespace gui::testing;
+using inspect::Check;
+using inspect::Report;
+using inspect::Status;
+
+namespace {
+
+QString text(const std::string& lang, const char* key, locales::Args args = {}) {
+  return QString::fromStdString(locales::Format(lang, key, args));
+}
+
+class FakeClipboard : public Clipboard {
+ public:
+  bool takes = true;
+  QString held;
+  void SetText(const QString& text) override {
+    if (takes) held = text;
+  }
+  QString Text() const override { return held; }
+};
+
+// Every object under root, items and plain objects (tooltips, dialogs) alike.
+void collect(QObject* object, std::set<QObject*>& seen, std::vector<QObject*>& out) {
+  if (object == nullptr || !seen.insert(object).second) return;
+  out.push_back(object);
+  for (QObject* child : object->children()) collect(child, seen, out);
+  if (auto* item = qobject_cast<QQuickItem*>(object)) {
+    for (QQuickItem* child : item->childItems()) collect(child, seen, out);
+  }
+}
+
+std::vector<QObject*> objectsUnder(QObject* root) {
+  std::set<QObject*> seen;
+  std::vector<QObject*> out;
+  collect(root, seen, out);
+  return out;
+}
+
+// Every text the objects under root show or hold for a tooltip.
+std::vector<QString> textsUnder(QObject* root) {
+  std::vector<QString> texts;
+  for (QObject* o : objectsUnder(root)) {
+    for (const char* name : {"text", "plainText"}) {
+      const QVariant value = o->property(name);
+      if (value.isValid() && value.canConvert<QString>() && !value.toString().isEmpty()) {
+        texts.push_back(value.toString());
+      }
+    }
+  }
+  return texts;
+}
+
+QObject* named(QObject* root, const QString& name) {
+  for (QObject* o : objectsUnder(root)) {
+    if (o->objectName() == name) return o;
+  }
+  return nullptr;
+}
+
+std::vector<QObject*> allNamed(QObject* root, const QString& name) {
+  std::vector<QObject*> found;
+  for (QObject* o : objectsUnder(root)) {
+    if (o->objectName() == name) found.push_back(o);
+  }
+  return found;
+}
+
+QString textOf(QObject* o) { return o ? o->property("text").toString() : QString("<missing>"); }
+
+Check check(std::string category, std::string title, Status status, std::string value = "") {
+  Check c;
+  c.Category = std::move(category);
+  c.Title = std::move(title);
+  c.Status = status;
+  c.Value = std::move(value);
+  return c;
+}
+
+QString readFile(const QString& path) {
+  QFile f(path);
+  if (!f.open(QIODevice::ReadOnly)) return "<unreadable>";
+  return QString::fromUtf8(f.readAll());
+}
+
+bool writeFile(const QString& path, const QByteArray& bytes) {
+  QFile f(path);
+  return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
+}
+
+}  // namespace
+
+class ReportTest : public QObject {
+  Q_OBJECT
+
+ private:
+  Harness m_h;
+  std::unique_ptr<MainWindow> m_window;
+  FakeClipboard m_clipboard;
+
+  // The window showing the report of phone, once inspected.
+  DeviceState* inspected(devicesim::Profile phone) {
+    m_window = std::make_unique<MainWindow>(m_h.app());
+    if (!m_window->Load().ok()) return nullptr;
+    m_window->Window()->resize(1180, 780);
+    const std::string udid = m_h.Attach(std::move(phone));
+    DeviceState* d = m_h.WaitPhase(udid, DeviceState::Overview);
+    if (d == nullptr) return nullptr;
+    d->inspect();
+    d = m_h.WaitPhase(udid, DeviceState::Report);
+    if (d == nullptr || !WaitFor([&] { return page() != nullptr; })) return nullptr;
+    return d;
+  }
+
+  QObject* page() { return m_window ? named(m_window->Window()->contentItem(), "reportPage") : nullptr; }
+
+  ReportExporter* exporter() { return qobject_cast<ReportExporter*>(named(page(), "reportExporter")); }
+
+  void click(const char* button) {
+    QObject* b = named(page(), button);
+    QVERIFY2(b != nullptr, button);
+    QVERIFY(QMetaObject::invokeMethod(b, "clicked"));
+  }
+
+  // Exports the shown report to path (the chooser answers at once) and
+  // returns the message shown.
+  QString exportTo(const QString& path) {
+    exporter()->SetPathChooser([path](const SaveRequest&, std::function<void(const QString&)> answer) { answer(path); });
+    QSignalSpy toasts(&m_h.app(), &App::toast);
+    click("exportButton");
+    if (!WaitFor([&] { return toasts.count() > 0; })) return "<no message>";
+    return toasts.first().first().toString();
+  }
+
+ private slots:
+  void initTestCase() {
+    QStandardPaths::setTestModeEnabled(true);
+    setenv("TZ", "UTC", 1);
+    tzset();
+    SetClipboard(&m_clipboard);
+  }
+  void cleanupTestCase() { SetClipboard(nullptr); }
+  void init() { QVERIFY(m_h.Begin()); }
+  void cleanup() {
+    m_window.reset();
+    QVERIFY(m_h.End());
+    QVERIFY(!ReportExporter::Busy());
+  }
+
+  // ---- Masking and names, without a phone.
+
+  void identifiersAreMaskedByTheirShape_data() {
+    QTest::addColumn<QString>("id");
+    QTest::addColumn<QString>("masked");
+    QTest::newRow("serial") << "ABCDEFGHIJKL" << "ABC***JKL";
+    QTest::newRow("hardware address") << "a1:b2:c3:d4:e5:f6" << "a1:b2:c3:**:e5:f6";
+    QTest::newRow("four characters") << "AB12" << "****";
+    QTest::newRow("seven characters") << "ABCDEFG" << "ABC***EFG";
+    QTest::newRow("six characters") << "ABCDEF" << "******";
+    QTest::newRow("five parts") << "a1:b2:c3:d4:e5" << "a1:***:e5";
+    QTest::newRow("non-ASCII, by character") << "ÄÖÜ-SERIAL-ß" << "ÄÖÜ***L-ß";
+  }
+  void identifiersAreMaskedByTheirShape() {
+    QFETCH(QString, id);
+    QFETCH(QString, masked);
+    QCOMPARE(MaskID(id), masked);
+  }
+
+  void theMaskerReplacesEveryOccurrenceOnceFirstListedFirst() {
+    const IDMasker masker({"ABCDEFGHIJKL", "ABCDEFG", "", "a1:b2:c3:d4:e5:f6", "XY12"});
+    QCOMPARE(masker.Apply("lockdown=ABCDEFGHIJKL, tree=ABCDEFGXX, MAC a1:b2:c3:d4:e5:f6 / XY12XY12"),
+             QString("lockdown=ABC***JKL, tree=ABC***EFGXX, MAC a1:b2:c3:**:e5:f6 / ********"));
+    // The masked text of one identifier is not scanned again for another.
+    const IDMasker nested({"ABC***JKL0", "ABCDEFGHIJKL"});
+    QCOMPARE(nested.Apply("ABCDEFGHIJKL0"), QString("ABC***JKL0"));
+    QCOMPARE(IDMasker().Apply("ABCDEFGHIJKL"), QString("ABCDEFGHIJKL"));
+  }
+
+  void theExportNameHoldsASafeSerialAndTheTime_data() {
+    QTest::addColumn<QString>("serial");
+    QTest::addColumn<QString>("name");
+    QTest::newRow("real serial") << "ABCDEFGHIJKL" << "inspection-report-ABCDEFGHIJKL-20240305-1407.txt";
+    QTest::newRow("no serial") << "" << "inspection-report-20240305-1407.txt";
+    QTest::newRow("path") << "../../etc/passwd" << "inspection-report-_._.._etc_passwd-20240305-1407.txt";
+    QTest::newRow("leading dot") << ".hidden" << "inspection-report-_hidden-20240305-1407.txt";
+    QTest::newRow("spaces and controls") << "A B\tC\nD" << "inspection-report-A_B_C_D-20240305-1407.txt";
+    QTest::newRow("non-ASCII") << "序列号Ä" << "inspection-report-____-20240305-1407.txt";
+    QTest::newRow("long") << QString(300, 'A') << "inspection-report-" + QString(64, 'A') + "-20240305-1407.txt";
+  }
+  void theExportNameHoldsASafeSerialAndTheTime() {
+    QFETCH(QString, serial);
+    QFETCH(QString, name);
+    Report r;
+    r.Lang = "en";
+    r.Summary.Serial = serial.toStdString();
+    std::tm t{};
+    t.tm_year = 124;
+    t.tm_mon = 2;
+    t.tm_mday = 5;
+    t.tm_hour = 14;
+    t.tm_min = 7;
+    t.tm_sec = 9;
+    r.Time = std::chrono::system_clock::from_time_t(timegm(&t));
+    QCOMPARE(ExportFileName(r), name);
+    r.Time = {};
+    QVERIFY(!ExportFileName(r).contains("2024"));
+  }
+
+  void onlyAJSONExtensionWritesJSON_data() {
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<bool>("json");
+    QTest::newRow("json") << "/tmp/report.json" << true;
+    QTest::newRow("upper case") << "/tmp/report.JSON" << true;
+    QTest::newRow("txt") << "/tmp/report.txt" << false;
+    QTest::newRow("no extension") << "/tmp/report" << false;
+    QTest::newRow("json.bak") << "/tmp/report.json.bak" << false;
+    QTest::newRow("dot in the folder only") << "/tmp/a.json/report" << false;
+  }
+  void onlyAJSONExtensionWritesJSON() {
+    QFETCH(QString, path);
+    QFETCH(bool, json);
+    QCOMPARE(IsJSONPath(path), json);
+  }
+
+  // Counts: pass always, others only when present; facts by check title,
+  // "" for a missing one; categories in the order of their first check.
+  void theSnapshotGroupsCountsAndFacts() {
+    auto r = std::make_shared<Report>();
+    r->Lang = "en";
+    r->Summary.ProductType = "iPhone14,5";
+    const std::string security = text("en", "categorySecurity").toStdString();
+    const std::string basics = text("en", "categoryBasic").toStdString();
+    r->Checks = {check(security, text("en", "checkFindMy").toStdString(), Status::Warn, "On"),
+                 check(basics, "Model", Status::Fail, "iPhone 13"),
+                 check(security, text("en", "checkJailbreak").toStdString(), Status::Unknown)};
+    ReportObject o(r);
+    QCOMPARE(o.counts(), (QVariantList{QVariantMap{{"status", "pass"}, {"count", 0}},
+                                       QVariantMap{{"status", "warn"}, {"count", 1}},
+                                       QVariantMap{{"status", "fail"}, {"count", 1}},
+                                       QVariantMap{{"status", "unknown"}, {"count", 1}}}));
+    const QVariantList facts = o.facts();
+    QCOMPARE(facts.size(), 9);
+    QCOMPARE(facts[0].toMap()["value"].toString(), QString("iPhone14,5"));
+    QCOMPARE(facts[5].toMap()["key"].toString(), QString("checkFindMy"));
+    QCOMPARE(facts[5].toMap()["value"].toString(), QString("On"));
+    QCOMPARE(facts[8].toMap()["value"].toString(), QString());  // no cycles check
+    const QVariantList categories = o.categories();
+    QCOMPARE(categories.size(), 2);
+    QCOMPARE(categories[0].toMap()["name"].toString(), QString::fromStdString(security));
+    QCOMPARE(categories[0].toMap()["checks"].toList().size(), 2);
+    QCOMPARE(categories[1].toMap()["checks"].toList()[0].toMap()["title"].toString(), QString("Model"));
+    QCOMPARE(o.issues()[0].toMap()["headline"].toString(), QString("Model iPhone 13"));  // failures first
+    QCOMPARE(o.time(), QString());
+  }
+
+  // ---- The screen against simulated phones.
+
+  void aPhoneWithProblemsShowsItsVerdictIssuesAndChecks() {
+    DeviceState* d = inspected(Phone("demo-unit"));
+    QVERIFY(d);
+    const Report& r = *d->ReportData();
+    QCOMPARE(textOf(named(page(), "verdictText")), QString::fromStdString(r.Verdict().first));
+    QCOMPARE(textOf(named(page(), "count-fail")), QString("Fail 7"));
+    QCOMPARE(textOf(named(page(), "count-pass")), QString("Pass 20"));
+    QVERIFY(named(page(), "count-unknown") == nullptr);
+
+    // Three issues and the total.
+    const std::vector<Check> issues = r.Issues();
+    QVERIFY(issues.size() > 3);
+    const std::vector<QObject*> shown = allNamed(page(), "issue");
+    QCOMPARE(shown.size(), size_t(3));
+    for (size_t i = 0; i < 3; ++i) QCOMPARE(textOf(shown[i]), QString::fromStdString(issues[i].Headline()));
+    QCOMPARE(textOf(named(page(), "issuesTotal")), text("en", "issuesTotal", {{"count", int64_t(issues.size())}}));
+    QCOMPARE(textOf(named(page(), "reportTime")), QString::fromStdString(inspect::LocalDateTime(r.Time)));
+    QCOMPARE(textOf(named(page(), "reportTitle")), QString("iPhone 11 · 64 GB"));
+
+    // Every check has its line under its category, a reading in its column.
+    for (const Check& c : r.Checks) {
+      QObject* line = named(page(), QString::fromStdString(c.Category + "/" + c.Title));
+      QVERIFY2(line, c.Title.c_str());
+      QVERIFY(named(page(), QString::fromStdString("cat/" + c.Category)));
+      const std::vector<QString> texts = textsUnder(line);
+      const std::string shownValue = !c.Read.Value.empty() ? c.Read.Value : c.Value;
+      if (!shownValue.empty()) {
+        QVERIFY2(std::count(texts.begin(), texts.end(), QString::fromStdString(shownValue)) > 0, c.Title.c_str());
+      }
+      if (!c.Factory.Value.empty()) {
+        QVERIFY(std::count(texts.begin(), texts.end(), QString::fromStdString(c.Factory.Value)) > 0);
+      }
+    }
+    QVERIFY(!allNamed(page(), "errorItem").empty() || r.Errors.empty());
+    QCOMPARE(allNamed(page(), "manualItem").size(), r.Manual.size());
+  }
+
+  void aCleanPhoneShowsItsVerdictInTheBanner() {
+    DeviceState* d = inspected(Phone("dropped-iphonexs"));
+    QVERIFY(d);
+    const Report& r = *d->ReportData();
+    QVERIFY(r.Issues().empty());
+    QVERIFY(allNamed(page(), "issue").empty());
+    QVERIFY(!named(page(), "issuesTotal")->property("visible").toBool());
+    const std::vector<QString> banner = textsUnder(named(page(), "reportTime")->parent());
+    QVERIFY(std::count(banner.begin(), banner.end(), QString::fromStdString(r.Verdict().first)) > 0);
+    QVERIFY(named(page(), "count-fail") == nullptr);
+    QCOMPARE(textOf(named(page(), "count-pass")), QString("Pass 25"));
+  }
+
+  // With serials hidden, no identifier of the report is anywhere on the
+  // screen, banner and tooltips included; shown again when switched off.
+  void hiddenSerialsAreNowhereOnTheScreen() {
+    DeviceState* d = inspected(Phone("replacement-iphonexr-rewritten"));
+    QVERIFY(d);
+    const std::vector<std::string> ids = d->ReportData()->Identifiers();
+    const QString serial = QString::fromStdString(d->ReportData()->Summary.Serial);
+    QVERIFY(ids.size() > 3);
+    QCOMPARE(textOf(named(page(), "fact-checkSerial")), serial);
+
+    QObject* hide = named(page(), "hideIdentifiers");
+    QVERIFY(QMetaObject::invokeMethod(hide, "toggle"));
+    QVERIFY(QMetaObject::invokeMethod(hide, "toggled"));
+    QVERIFY(m_h.app().hideIDs());
+    int masked = 0;
+    for (const QString& shown : textsUnder(page())) {
+      for (const std::string& id : ids) {
+        QVERIFY2(!shown.contains(QString::fromStdString(id)), qPrintable(shown));
+      }
+      masked += shown.contains("***") ? 1 : 0;
+    }
+    QVERIFY(masked > 3);
+    QCOMPARE(textOf(named(page(), "fact-checkSerial")), MaskID(serial));
+
+    // The copy and the export's name keep the full serial.
+    click("copyButton");
+    QCOMPARE(m_clipboard.held, QString::fromStdString(d->ReportData()->Text()));
+    QVERIFY(ExportFileName(*d->ReportData()).contains(serial));
+
+    m_h.app().setHideIDs(false);
+    QCOMPARE(textOf(named(page(), "fact-checkSerial")), serial);
+  }
+
+  void copyingSaysWhetherTheClipboardTookTheReport() {
+    DeviceState* d = inspected(Phone("dropped-iphonexs"));
+    QVERIFY(d);
+    QSignalSpy toasts(&m_h.app(), &App::toast);
+    m_clipboard.takes = true;
+    click("copyButton");
+    QCOMPARE(m_clipboard.held, QString::fromStdString(d->ReportData()->Text()));
+    m_clipboard.takes = false;
+    m_clipboard.held = "something else";
+    click("copyButton");
+    QCOMPARE(toasts.count(), 2);
+    QCOMPARE(toasts[0][0].toString(), text("en", "toastCopied"));
+    QCOMPARE(toasts[1][0].toString(),
+             text("en", "toastCopyFailed", {{"error", locales::Format("en", "errorClipboard")}}));
+    m_clipboard.takes = true;
+  }
+
+  void exportsWriteTextOrJSONWhole() {
+    DeviceState* d = inspected(Phone("demo-unit"));
+    QVERIFY(d);
+    const Report& r = *d->ReportData();
+    QTemporaryDir dir;
+    for (const QString name : {"report.txt", "report.JSON", "report"}) {
+      const QString path = dir.filePath(name);
+      QCOMPARE(exportTo(path), text("en", "toastExported", {{"path", path.toStdString()}}));
+      const QString expected = QString::fromStdString(IsJSONPath(path) ? *r.JSON() : r.Text());
+      QCOMPARE(readFile(path), expected);
+      QCOMPARE(QFile(path).permissions() & QFileDevice::ReadOther, QFileDevice::ReadOther);
+    }
+    // Overwriting replaces the old content.
+    QVERIFY(writeFile(dir.filePath("old.json"), QByteArray(1 << 20, 'x')));
+    exportTo(dir.filePath("old.json"));
+    QCOMPARE(readFile(dir.filePath("old.json")), QString::fromStdString(*r.JSON()));
+  }
+
+  // A path whose folder is a file cannot be written, even by root: the
+  // failure is said, and nothing is left behind.
+  void anExportThatCannotBeWrittenSaysSo() {
+    QVERIFY(inspected(Phone("dropped-iphonexs")));
+    QTemporaryDir dir;
+    QVERIFY(writeFile(dir.filePath("afile"), "x"));
+    const QString path = dir.filePath("afile/report.txt");
+    const QString message = exportTo(path);
+    QVERIFY2(message.startsWith(text("en", "toastExportFailed", {{"error", ""}})), qPrintable(message));
+    QVERIFY(message.contains(path));
+    QVERIFY(!ReportExporter::Busy());
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::NoDotAndDotDot), QStringList{"afile"});
+  }
+
+  // A write that fails half-way (the file-size limit binds root too) leaves
+  // the old file as it was and no temporary file beside it.
+  void aWriteThatFailsHalfWayKeepsTheOldFile() {
+    QVERIFY(inspected(Phone("demo-unit")));
+    QTemporaryDir dir;
+    const QString path = dir.filePath("report.json");
+    QVERIFY(writeFile(path, "old report"));
+    rlimit before{};
+    QVERIFY(getrlimit(RLIMIT_FSIZE, &before) == 0);
+    std::signal(SIGXFSZ, SIG_IGN);
+    rlimit small = before;
+    small.rlim_cur = 4096;
+    QVERIFY(setrlimit(RLIMIT_FSIZE, &small) == 0);
+    const QString message = exportTo(path);
+    setrlimit(RLIMIT_FSIZE, &before);
+    std::signal(SIGXFSZ, SIG_DFL);
+    QVERIFY2(message.startsWith(text("en", "toastExportFailed", {{"error", ""}})), qPrintable(message));
+    QCOMPARE(readFile(path), QString("old report"));
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::NoDotAndDotDot), QStringList{"report.json"});
+  }
+
+  // The screen's own dialog: title, filters and the default name preset;
+  // its suffix follows the filter; a second export while it is open is
+  // ignored; cancelling says nothing and frees the export.
+  void theSaveDialogIsPresetAndOneExportRunsAtATime() {
+    DeviceState* d = inspected(Phone("dropped-iphonexs"));
+    QVERIFY(d);
+    QSignalSpy asked(exporter(), &ReportExporter::dialogRequested);
+    QSignalSpy toasts(&m_h.app(), &App::toast);
+    click("exportButton");
+    QCOMPARE(asked.count(), 1);
+    QVERIFY(ReportExporter::Busy());
+    QObject* dialog = named(page(), "saveDialog");
+    QVERIFY(dialog);
+    const QString name = ExportFileName(*d->ReportData());
+    QCOMPARE(dialog->property("title").toString(), text("en", "exportTitle"));
+    QCOMPARE(dialog->property("selectedFile").toUrl().fileName(), name);
+    QCOMPARE(dialog->property("nameFilters").toStringList(),
+             (QStringList{text("en", "exportFilterText") + " (*.txt)", text("en", "exportFilterJSON") + " (*.json)"}));
+    QCOMPARE(dialog->property("defaultSuffix").toString(), QString("txt"));
+    QObject* filter = dialog->property("selectedNameFilter").value<QObject*>();
+    QVERIFY(filter);
+    filter->setProperty("index", 1);
+    QCOMPARE(dialog->property("defaultSuffix").toString(), QString("json"));
+    // The dialog shows the preset name where the user types one.
+    QObject* field = named(m_window->Window()->contentItem(), "fileNameTextField");
+    QVERIFY(WaitFor([&] {
+      field = named(m_window->Window()->contentItem(), "fileNameTextField");
+      return field && field->property("text").toString() == name;
+    }));
+
+    click("exportButton");
+    QCOMPARE(asked.count(), 1);
+
+    QVERIFY(QMetaObject::invokeMethod(dialog, "reject"));
+    QVERIFY(!ReportExporter::Busy());
+    QCoreApplication::processEvents();
+    QCOMPARE(toasts.count(), 0);
+  }
+
+  // A language switch while the dialog is open gives the screen a new
+  // report object; the export writes the report it started with. A phone
+  // unplugged while the dialog is open frees the export.
+  void anExportKeepsItsReportAndEndsWithTheScreen() {
+    DeviceState* d = inspected(Phone("dropped-iphonexs"));
+    QVERIFY(d);
+    const std::shared_ptr<const Report> english = d->ReportData();
+    std::function<void(const QString&)> answer;
+    exporter()->SetPathChooser([&](const SaveRequest&, std::function<void(const QString&)> a) { answer = a; });
+    click("exportButton");
+    QVERIFY(answer);
+    QObject* before = d->reportObject();
+    m_h.app().setLanguage("de");
+    QVERIFY(d->reportObject() != before);
+    QTemporaryDir dir;
+    QSignalSpy toasts(&m_h.app(), &App::toast);
+    answer(dir.filePath("r.txt"));
+    answer = nullptr;
+    QVERIFY(WaitFor([&] { return toasts.count() == 1; }));
+    QCOMPARE(readFile(dir.filePath("r.txt")), QString::fromStdString(english->Text()));
+    QCOMPARE(toasts[0][0].toString(), text("en", "toastExported", {{"path", dir.filePath("r.txt").toStdString()}}));
+
+    click("exportButton");
+    QVERIFY(ReportExporter::Busy());
+    QVERIFY(m_h.sim().Detach(d->Dev().UDID));
+    QVERIFY(WaitFor([&] { return page() == nullptr; }));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(!ReportExporter::Busy());
+  }
+
+  // A device name and a profile name that look like markup show as the
+  // characters they are.
+  void deviceTextsAreShownAsPlainText() {
+    devicesim::Profile phone = Phone("jailbroken-iphone13");
+    const QString name = "<img src=\"file:///nonexistent.png\"><b>Mallory</b>";
+    const QString profile = "<i>Contoso</i> <a href=\"https://example.com\">MDM</a>";
+    SetRootValue(phone, "DeviceName", name.toStdString());
+    plistx::Array* profiles = phone.dict["Profiles"].AsArray();
+    QVERIFY(profiles && !profiles->empty());
+    (*(*profiles)[0].AsDict())["PayloadDisplayName"] = profile.toStdString();
+    (*(*profiles)[0].AsDict())["PayloadOrganization"] = profile.toStdString();
+    QVERIFY(inspected(std::move(phone)));
+
+    bool shown = false;
+    for (QObject* o : objectsUnder(page())) {
+      const QString shownText = o->property("text").toString();
+      if (!shownText.contains('<')) continue;
+      shown = shown || shownText.contains(profile);
+      const QVariant format = o->property("textFormat");
+      if (!format.isValid()) continue;  // an input field: always plain
+      QVERIFY2(format.toInt() == Qt::PlainText, qPrintable(shownText));
+    }
+    QVERIFY(shown);
+  }
+};
+
+QTEST_MAIN(ReportTest)
+#include "report_test.moc"

@@ -1,0 +1,147 @@
+// The window as a whole: it loads, shows device texts as plain text,
+// follows the language, and refuses to start without a display; and the
+// pieces under it: queued posting, catalogue texts for QML, languages.
+#include <QJSValue>
+#include <QProcess>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QStandardPaths>
+#include <QTest>
+#include <QThread>
+
+#include <thread>
+
+#include "gui/languages.h"
+#include "gui/main_window.h"
+#include "gui/poster.h"
+#include "gui_fixture.h"
+#include "locales/format.h"
+
+using namespace gui;
+using namespace gui::testing;
+
+namespace {
+
+void collectItems(QQuickItem* item, std::vector<QQuickItem*>& out) {
+  out.push_back(item);
+  for (QQuickItem* child : item->childItems()) collectItems(child, out);
+}
+
+std::vector<QQuickItem*> itemsOf(QQuickWindow* window) {
+  std::vector<QQuickItem*> items;
+  collectItems(window->contentItem(), items);
+  return items;
+}
+
+}  // namespace
+
+class WindowTest : public QObject {
+  Q_OBJECT
+
+ private:
+  Harness m_h;
+
+ private slots:
+  void initTestCase() { QStandardPaths::setTestModeEnabled(true); }
+  void init() { QVERIFY(m_h.Begin()); }
+  void cleanup() { QVERIFY(m_h.End()); }
+
+  // A device named like markup shows those characters: every text item
+  // that holds markup-looking text shows it as plain text.
+  void deviceTextsAreShownAsPlainText() {
+    MainWindow window(m_h.app());
+    QVERIFY(window.Load().ok());
+    devicesim::Profile phone = Phone("clean-iphone15");
+    const QString name = "<img src=\"file:///nonexistent.png\"><b>Mallory</b>";
+    SetRootValue(phone, "DeviceName", name.toStdString());
+    const std::string udid = m_h.Attach(std::move(phone));
+    QVERIFY(m_h.WaitPhase(udid, DeviceState::Overview));
+    QCOMPARE(m_h.Device(udid)->title(), name);
+    QCoreApplication::processEvents();
+
+    bool shown = false;
+    for (QQuickItem* item : itemsOf(window.Window())) {
+      const QVariant text = item->property("text");
+      if (!text.isValid() || !text.toString().contains('<')) continue;
+      shown = shown || text.toString().contains(name);
+      const QVariant format = item->property("textFormat");
+      if (!format.isValid()) continue;  // an input field: always plain
+      QVERIFY2(format.toInt() == Qt::PlainText,
+               qPrintable(QString("%1 shows %2 as format %3").arg(item->metaObject()->className(), text.toString()).arg(format.toInt())));
+    }
+    QVERIFY(shown);
+  }
+
+  void theWindowFollowsTheLanguage() {
+    MainWindow window(m_h.app());
+    QVERIFY(window.Load().ok());
+    QCOMPARE(window.Window()->title(), QString("Tarnwick · iPhone management"));
+    m_h.app().setLanguage("zh-Hans");
+    QCOMPARE(window.Window()->title(), QString::fromStdString("Tarnwick · " + locales::Format("zh-Hans", "appTagline")));
+    QCOMPARE(m_h.app().languageIndex(), 0);
+    m_h.app().setLanguage("de-CH");
+    QCOMPARE(m_h.app().languageIndex(), 2);
+    m_h.app().setLanguage("fr");
+    QCOMPARE(m_h.app().languageIndex(), -1);
+  }
+
+  void textsFormatCatalogueMessagesForQml() {
+    MainWindow window(m_h.app());
+    QVERIFY(window.Load().ok());
+    QQmlEngine& engine = window.Engine();
+    const auto eval = [&](const char* code) { return engine.evaluate(code).toString(); };
+    // The singleton is reached through the engine's global object only via QML;
+    // evaluate with the App exposed as a JS value.
+    engine.globalObject().setProperty("app", engine.newQObject(&m_h.app()));
+    QCOMPARE(eval("app.texts.get('profileCount', {count: 1})"), QString("1 profile"));
+    QCOMPARE(eval("app.texts.get('profileCount', {count: 3})"), QString("3 profiles"));
+    QCOMPARE(eval("app.texts.get('retry')"), QString("Retry"));
+    m_h.app().setLanguage("de");
+    QCOMPARE(eval("app.texts.get('retry')"), QString::fromStdString(locales::Format("de", "retry")));
+  }
+
+  void languagesAreNamedInThemselves() {
+    QCOMPARE(LanguageTags(), (QStringList{"zh-Hans", "en", "de"}));
+    QCOMPARE(LanguageNames(), (QStringList{"中文（简体）", "English", "Deutsch"}));
+    QCOMPARE(LanguageIndex("zh-CN"), 0);
+    QCOMPARE(LanguageIndex("en-GB"), 1);
+  }
+
+  // Results reach the interface thread as queued calls, never on the
+  // thread that posts them, and not at all once the target is gone.
+  void postedCallsRunQueuedOnTheTargetsThread() {
+    QObject target;
+    auto poster = std::make_shared<Poster>(&target);
+    QThread* ran = nullptr;
+    QVERIFY(poster->Post([&] { ran = QThread::currentThread(); }));
+    QCOMPARE(ran, nullptr);  // not run on the spot, even from the target's own thread
+    QVERIFY(WaitFor([&] { return ran != nullptr; }));
+    QCOMPARE(ran, QThread::currentThread());
+
+    ran = nullptr;
+    std::thread([&] { poster->Post([&] { ran = QThread::currentThread(); }); }).join();
+    QVERIFY(WaitFor([&] { return ran != nullptr; }));
+    QCOMPARE(ran, QThread::currentThread());
+
+    poster->Detach();
+    QVERIFY(!poster->Post([&] { ran = nullptr; }));
+    QCoreApplication::processEvents();
+    QVERIFY(ran != nullptr);
+  }
+
+  void withoutADisplayTheWindowRefusesToStart() {
+    QProcess tarnwick;
+    QProcessEnvironment env;
+    env.insert("PATH", "/usr/bin:/bin");
+    tarnwick.setProcessEnvironment(env);
+    tarnwick.start(TARNWICK_BINARY, {"-lang", "de"});
+    QVERIFY(tarnwick.waitForFinished(60000));
+    QCOMPARE(tarnwick.exitCode(), 1);
+    QVERIFY(QString::fromUtf8(tarnwick.readAllStandardError())
+                .contains(QString::fromStdString(locales::Format("de", "errorNoDisplay"))));
+  }
+};
+
+QTEST_MAIN(WindowTest)
+#include "window_test.moc"
