@@ -39,13 +39,7 @@ bool startsWithChina(std::string_view region) {
 void analysis::basics() {
   const std::string category = m.CategoryBasic();
   auto check = [&](std::string title, Status status, std::string value = {}, std::string detail = {}) {
-    Check c;
-    c.Category = category;
-    c.Title = std::move(title);
-    c.Value = std::move(value);
-    c.Status = status;
-    c.Detail = std::move(detail);
-    add(std::move(c));
+    add(MakeCheck(category, std::move(title), status, std::move(value), std::move(detail)));
   };
 
   if (productType.empty()) {

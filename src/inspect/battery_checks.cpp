@@ -27,13 +27,7 @@ std::string dayText(Time t) {
 }
 
 Check batteryCheck(const analysis& a, std::string title, Status status, std::string value, std::string detail) {
-  Check c;
-  c.Category = a.m.CategoryBattery();
-  c.Title = std::move(title);
-  c.Status = status;
-  c.Value = std::move(value);
-  c.Detail = std::move(detail);
-  return c;
+  return MakeCheck(a.m.CategoryBattery(), std::move(title), status, std::move(value), std::move(detail));
 }
 
 // Whole days the log is older than the report, when more than two weeks.

@@ -17,13 +17,7 @@ const plistx::Dictionary* group(const RawData& raw, const std::string& name) {
 bool failed(const RawData& raw, const std::string& name) { return raw.PartsFailed.contains(name); }
 
 Check biometricCheck(const analysis& a, std::string title, Status status, std::string value, std::string detail) {
-  Check c;
-  c.Category = a.m.CategoryParts();
-  c.Title = std::move(title);
-  c.Status = status;
-  c.Value = std::move(value);
-  c.Detail = std::move(detail);
-  return c;
+  return MakeCheck(a.m.CategoryParts(), std::move(title), status, std::move(value), std::move(detail));
 }
 
 // What the Touch ID driver tells about its calibration, for the details.

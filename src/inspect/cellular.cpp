@@ -8,46 +8,35 @@ namespace {
 
 constexpr std::string_view kSIMPrefix = "kCTSIMSupportSIMStatus";
 
-Check makeCheck(std::string category, std::string title, Status status, std::string value,
-                    std::string detail = {}) {
-  Check c;
-  c.Category = std::move(category);
-  c.Title = std::move(title);
-  c.Status = status;
-  c.Value = std::move(value);
-  c.Detail = std::move(detail);
-  return c;
-}
-
 Check baseband(const analysis& a) {
   const std::string version = a.v.str("BasebandVersion");
   const std::string status = a.v.str("BasebandStatus");
   const std::string category = a.m.CategoryCellular();
   if (version.empty()) {
-    return makeCheck(category, a.m.CheckBaseband(), Status::Fail, a.m.ValueNotRead(), a.m.BasebandMissing());
+    return MakeCheck(category, a.m.CheckBaseband(), Status::Fail, a.m.ValueNotRead(), a.m.BasebandMissing());
   }
   if (!status.empty() && status != "BBInfoAvailable") {
-    return makeCheck(category, a.m.CheckBaseband(), Status::Warn, version, a.m.BasebandNotReady(status));
+    return MakeCheck(category, a.m.CheckBaseband(), Status::Warn, version, a.m.BasebandNotReady(status));
   }
-  return makeCheck(category, a.m.CheckBaseband(), Status::Pass, version);
+  return MakeCheck(category, a.m.CheckBaseband(), Status::Pass, version);
 }
 
 Check sim(const analysis& a, const std::string& status) {
   const std::string category = a.m.CategoryCellular();
   if (status == "kCTSIMSupportSIMStatusReady") {
-    return makeCheck(category, a.m.CheckSIM(), Status::Pass, a.m.SimReady());
+    return MakeCheck(category, a.m.CheckSIM(), Status::Pass, a.m.SimReady());
   }
   if (status == "kCTSIMSupportSIMStatusPINLocked") {
-    return makeCheck(category, a.m.CheckSIM(), Status::Info, a.m.SimPINLocked());
+    return MakeCheck(category, a.m.CheckSIM(), Status::Info, a.m.SimPINLocked());
   }
   if (status == "kCTSIMSupportSIMStatusNotInserted") {
-    return makeCheck(category, a.m.CheckSIM(), Status::Info, a.m.SimNotInserted());
+    return MakeCheck(category, a.m.CheckSIM(), Status::Info, a.m.SimNotInserted());
   }
   // Other states are shown by their own name; a bare prefix keeps the whole
   // text so that the value is never empty.
   std::string value = status;
   if (status.starts_with(kSIMPrefix) && status.size() > kSIMPrefix.size()) value = status.substr(kSIMPrefix.size());
-  return makeCheck(category, a.m.CheckSIM(), Status::Info, value, status);
+  return MakeCheck(category, a.m.CheckSIM(), Status::Info, value, status);
 }
 
 }  // namespace
@@ -61,7 +50,7 @@ void analysis::cellular() {
 
 void analysis::other() {
   if (v.domainBool("com.apple.PurpleBuddy", "SetupDone") != false) return;
-  add(makeCheck(m.CategoryOther(), m.CheckSetup(), Status::Info, m.SetupUnfinished(),
+  add(MakeCheck(m.CategoryOther(), m.CheckSetup(), Status::Info, m.SetupUnfinished(),
                     m.SetupUnfinishedDetail()));
 }
 

@@ -62,13 +62,7 @@ void analysis::identity() {
   const std::string category = m.CategoryIdentity();
   const std::string deviceTree = m.SourceDeviceTree();
   auto newCheck = [&](std::string title, Status status, std::string value, std::string detail) {
-    Check c;
-    c.Category = category;
-    c.Title = std::move(title);
-    c.Value = std::move(value);
-    c.Status = status;
-    c.Detail = std::move(detail);
-    return c;
+    return MakeCheck(category, std::move(title), status, std::move(value), std::move(detail));
   };
 
   // Serial number: its format, then whether the other records agree.

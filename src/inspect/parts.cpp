@@ -52,13 +52,7 @@ bool equalFolded(std::string_view a, std::string_view b) {
 }
 
 Check partsCheck(const analysis& a, std::string title, Status status, std::string value, std::string detail) {
-  Check c;
-  c.Category = a.m.CategoryParts();
-  c.Title = std::move(title);
-  c.Status = status;
-  c.Value = std::move(value);
-  c.Detail = std::move(detail);
-  return c;
+  return MakeCheck(a.m.CategoryParts(), std::move(title), status, std::move(value), std::move(detail));
 }
 
 // Why the factory record could not be compared, when there is anything to

@@ -17,6 +17,16 @@ std::vector<std::string> Categories(std::string_view lang) {
   return names;
 }
 
+Check MakeCheck(std::string category, std::string title, Status status, std::string value, std::string detail) {
+  Check c;
+  c.Category = std::move(category);
+  c.Title = std::move(title);
+  c.Value = std::move(value);
+  c.Status = status;
+  c.Detail = std::move(detail);
+  return c;
+}
+
 std::string NominalCapacity(int64_t bytes) {
   double gb = static_cast<double>(bytes) / 1e9;
   for (int size : {8, 16, 32, 64, 128, 256, 512, 1024, 2048}) {

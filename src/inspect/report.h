@@ -139,6 +139,10 @@ struct Report {
   std::vector<std::string> Identifiers() const;
 };
 
+// A check with the fields most checks set; readings and Short stay empty.
+Check MakeCheck(std::string category, std::string title, Status status, std::string value = {},
+                std::string detail = {});
+
 // The six category names in display order, in lang ("Other" is not one).
 std::vector<std::string> Categories(std::string_view lang);
 

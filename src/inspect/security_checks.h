@@ -13,13 +13,7 @@ namespace inspect::sec {
 // A check of the Security category.
 inline Check Make(const analysis& a, std::string title, Status status, std::string value = {},
                   std::string detail = {}) {
-  Check c;
-  c.Category = a.m.CategorySecurity();
-  c.Title = std::move(title);
-  c.Value = std::move(value);
-  c.Status = status;
-  c.Detail = std::move(detail);
-  return c;
+  return MakeCheck(a.m.CategorySecurity(), std::move(title), status, std::move(value), std::move(detail));
 }
 
 // An NVRAM variable (the root value NonVolatileRAM) as text, untrimmed;
