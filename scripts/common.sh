@@ -6,7 +6,8 @@ ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 
 # Build tools, libraries, the test and benchmark frameworks, the real
 # usbmuxd daemon for the integration test, clang for the sanitizer build,
-# and libplist as the benchmarks' yardstick (the program never links it).
+# libplist as the benchmarks' yardstick (the program never links it), and
+# Qt Quick with the QML modules the window imports plus a font for Chinese.
 PACKAGES=(
   cmake ninja-build g++ pkg-config
   libssl-dev nlohmann-json3-dev libicu-dev libre2-dev libfmt-dev
@@ -14,6 +15,12 @@ PACKAGES=(
   usbmuxd
   clang-14 libclang-rt-14-dev
   libplist-dev
+  qt6-base-dev qt6-declarative-dev qt6-svg-dev
+  qml6-module-qtquick qml6-module-qtquick-controls qml6-module-qtquick-layouts qml6-module-qtquick-window
+  qml6-module-qtquick-dialogs qml6-module-qtquick-shapes qml6-module-qtquick-templates
+  qml6-module-qtqml-workerscript qml6-module-qttest qml6-module-qt-labs-folderlistmodel
+  qml6-module-qt-labs-settings
+  fonts-wqy-microhei
 )
 
 install_missing_packages() {
