@@ -5,6 +5,7 @@
 
 #include <fmt/format.h>
 
+#include "inspect/time_text.h"
 #include "inspect/analysis.h"
 #include "inspect/battery_internal.h"
 
@@ -20,11 +21,6 @@ constexpr int kNewRatingYear = 2023;  // models from this year on are rated for 
 constexpr int64_t kOldRating = 500;
 constexpr int64_t kNewRating = 1000;
 
-// A time's date in UTC as YYYY-MM-DD.
-std::string dayText(Time t) {
-  const std::chrono::year_month_day ymd{floor<days>(t)};
-  return fmt::format("{:04}-{:02}-{:02}", int(ymd.year()), unsigned(ymd.month()), unsigned(ymd.day()));
-}
 
 Check batteryCheck(const analysis& a, std::string title, Status status, std::string value, std::string detail) {
   return MakeCheck(a.m.CategoryBattery(), std::move(title), status, std::move(value), std::move(detail));
@@ -44,7 +40,7 @@ std::string healthExplanation(const analysis& a, const Battery& b) {
                           {{"percent", b.HealthPercent}, {"max", b.MaxCapacity}, {"design", b.DesignCapacity}});
   if (b.SystemHealth >= 1) return a.m.JoinClauses({a.m.HealthFromGauge(), computed});
   if (b.LogHealth >= 1 && !b.LogPredates) {
-    std::string text = a.m.JoinClauses({a.m.HealthFromLog(dayText(b.LogDate)), computed});
+    std::string text = a.m.JoinClauses({a.m.HealthFromLog(DayText(b.LogDate)), computed});
     if (auto age = logAgeDays(a, b)) text = a.m.JoinSentences(text, a.m.HealthLogOld(*age));
     return text;
   }
@@ -84,7 +80,7 @@ int64_t ratedCycles(const analysis& a) {
 Check cyclesCheck(const analysis& a, const Battery& b) {
   const std::string title = a.m.CheckCycles();
   if (!b.HasCycleCount) return batteryCheck(a, title, Status::Unknown, "", "");
-  std::string fromLog = b.CyclesFromLog ? a.m.CyclesFromLog(dayText(b.LogDate)) : "";
+  std::string fromLog = b.CyclesFromLog ? a.m.CyclesFromLog(DayText(b.LogDate)) : "";
   std::string value = a.m.ValueCycles(b.CycleCount);
   const int64_t rated = ratedCycles(a);
   if (rated > 0 && b.CycleCount > rated)
@@ -128,7 +124,7 @@ comparison compareCycles(const analysis& a, const Battery& b) {
     c.ran = true;
     if (b.CycleCount < b.LogCycles)
       c.finding = a.m.Format("batteryLogCyclesHigher",
-                             {{"date", dayText(b.LogDate)}, {"logged", b.LogCycles}, {"now", b.CycleCount}});
+                             {{"date", DayText(b.LogDate)}, {"logged", b.LogCycles}, {"now", b.CycleCount}});
   }
   return c;
 }
@@ -150,7 +146,7 @@ comparison compareDates(const analysis& a, const Battery& b) {
     return c;
   }
   c.ran = true;
-  if (!newer.empty()) c.finding = a.m.BatteryNewer(dayText(newer.front().made), dayText(*device));
+  if (!newer.empty()) c.finding = a.m.BatteryNewer(DayText(newer.front().made), DayText(*device));
   return c;
 }
 
@@ -159,8 +155,8 @@ std::string noSignsDetail(const analysis& a, const Battery& b, const comparison&
                           const comparison& dates) {
   if (cycles.ran && dates.ran) return a.m.BatteryNoSignsDetail();
   if (cycles.ran)
-    return a.m.Format("batteryNoSignsCycles", {{"date", dayText(b.LogDate)}, {"missing", dates.missing}});
-  return a.m.Format("batteryNoSignsDate", {{"device", dayText(*a.deviceMade())}, {"missing", cycles.missing}});
+    return a.m.Format("batteryNoSignsCycles", {{"date", DayText(b.LogDate)}, {"missing", dates.missing}});
+  return a.m.Format("batteryNoSignsDate", {{"device", DayText(*a.deviceMade())}, {"missing", cycles.missing}});
 }
 
 }  // namespace

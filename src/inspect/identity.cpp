@@ -19,12 +19,6 @@ struct src {
   std::string val;
 };
 
-bool equalFold(std::string_view a, std::string_view b) {
-  return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
-    return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
-  });
-}
-
 // Both pieces joined, or empty unless both are there.
 std::string both(const std::string& a, const std::string& b) { return a.empty() || b.empty() ? std::string() : a + b; }
 
@@ -37,7 +31,7 @@ std::optional<Check> compareSources(const locales::Messages& m, const std::strin
   }
   if (kept.size() < 2) return std::nullopt;
 
-  bool agree = std::all_of(kept.begin(), kept.end(), [&](const src* s) { return equalFold(s->val, kept[0]->val); });
+  bool agree = std::all_of(kept.begin(), kept.end(), [&](const src* s) { return EqualFold(s->val, kept[0]->val); });
   std::vector<std::string> listed;
   for (const src* s : kept) listed.push_back(s->name + "=" + s->val);
   std::string list = m.JoinList(listed);
@@ -157,7 +151,7 @@ void analysis::addresses() {
     c.Title = p.title;
     c.Read = Reading{.Value = current, .Date = {}, .ID = true};
     c.Factory = Reading{.Value = factory, .Date = {}, .ID = true};
-    if (equalFold(current, factory)) {
+    if (EqualFold(current, factory)) {
       c.Value = m.ValueConsistent();
       c.Status = Status::Pass;
     } else {

@@ -3,6 +3,7 @@
 #include <chrono>
 #include <fmt/format.h>
 
+#include "inspect/time_text.h"
 #include "inspect/analysis.h"
 #include "inspect/parts.h"
 #include "services/errors.h"
@@ -36,21 +37,6 @@ constexpr factoryRow kFactoryRows[] = {
     {"partCoverGlass", "MtSN", coverGlass, true},
 };
 
-// YYYY-MM-DD of t in UTC.
-std::string dayText(Time t) {
-  std::chrono::year_month_day day{std::chrono::floor<std::chrono::days>(t)};
-  return fmt::format("{:04}-{:02}-{:02}", static_cast<int>(day.year()), static_cast<unsigned>(day.month()),
-                     static_cast<unsigned>(day.day()));
-}
-
-bool equalFolded(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i]))) return false;
-  }
-  return true;
-}
-
 Check partsCheck(const analysis& a, std::string title, Status status, std::string value, std::string detail) {
   return MakeCheck(a.m.CategoryParts(), std::move(title), status, std::move(value), std::move(detail));
 }
@@ -75,7 +61,7 @@ void factoryCheck(analysis& a, const std::string& category, const std::string& l
   auto dateOf = [&](const std::string& serial) {
     if (!dated || serial.empty()) return std::string();
     std::optional<Time> made = PartDate(serial, a.now, a.deviceMade());
-    return made ? dayText(*made) : std::string();
+    return made ? DayText(*made) : std::string();
   };
   auto shown = [&](const Reading& r) {
     return r.Date.empty() ? r.Value : a.m.SerialWithDate(r.Value, r.Date);
@@ -89,7 +75,7 @@ void factoryCheck(analysis& a, const std::string& category, const std::string& l
   if (current.empty()) {
     c.Status = Status::Unknown;
     c.Detail = a.m.FactoryCurrentUnread(shown(c.Factory));
-  } else if (equalFolded(factory, current)) {
+  } else if (EqualFold(factory, current)) {
     c.Status = screen ? Status::Info : Status::Pass;
     c.Value = a.m.ValueConsistent();
     c.Detail = a.m.JoinSentences(a.m.FactorySame(shown(c.Read)),
@@ -149,13 +135,13 @@ void analysis::partDates() {
   auto [newer, dated] = partsNewer(parts);
   if (!newer.empty()) {
     std::vector<std::string> listed;
-    for (const newerPart& p : newer) listed.push_back(m.LabelValue(p.name, m.SerialWithDate(p.serial, dayText(p.made))));
-    std::string detail = m.JoinSentences(m.DeviceMadeOn(dayText(*device)), m.JoinList(listed));
+    for (const newerPart& p : newer) listed.push_back(m.LabelValue(p.name, m.SerialWithDate(p.serial, DayText(p.made))));
+    std::string detail = m.JoinSentences(m.DeviceMadeOn(DayText(*device)), m.JoinList(listed));
     add(partsCheck(*this, m.CheckPartDates(), Status::Warn, m.PartsNewer(static_cast<int64_t>(newer.size())),
                    m.JoinSentences(detail, m.PartsNewerDetail())));
   } else if (!raw.SysCfg && dated > 0) {
     std::string detail =
-        m.Format("partsNotNewerDetail", {{"count", static_cast<int64_t>(dated)}, {"date", dayText(*device)}});
+        m.Format("partsNotNewerDetail", {{"count", static_cast<int64_t>(dated)}, {"date", DayText(*device)}});
     add(partsCheck(*this, m.CheckPartDates(), Status::Pass, m.PartsNotNewer(), detail));
   }
 }

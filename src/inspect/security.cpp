@@ -58,17 +58,6 @@ void systemFlags(analysis& a) {
 
 }  // namespace sec
 
-namespace {
-
-bool equalFold(std::string_view s, std::string_view t) {
-  if (s.size() != t.size()) return false;
-  for (size_t i = 0; i < s.size(); ++i) {
-    if (std::tolower(static_cast<unsigned char>(s[i])) != std::tolower(static_cast<unsigned char>(t[i]))) return false;
-  }
-  return true;
-}
-
-}  // namespace
 
 analysis::FindMy analysis::findMyState() const {
   if (std::optional<bool> associated = v.domainBool("com.apple.fmip", "IsAssociated")) return {*associated, true, {}};
@@ -76,7 +65,7 @@ analysis::FindMy analysis::findMyState() const {
   // state in NVRAM.
   const std::string locked = Trim(sec::NVRAMText(*this, "fm-activation-locked").value_or(""));
   if (locked.empty()) return {};
-  FindMy state{equalFold(locked, "YES"), true, "NVRAM fm-activation-locked = " + locked};
+  FindMy state{EqualFold(locked, "YES"), true, "NVRAM fm-activation-locked = " + locked};
   const std::string account = Trim(sec::NVRAMText(*this, "fm-account-masked").value_or(""));
   if (!account.empty()) state.note = m.JoinList(state.note, m.FindMyAccount(account));
   return state;

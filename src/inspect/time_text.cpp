@@ -82,4 +82,10 @@ std::string LocalDateTime(Time t) {
   return dateTime(split(t, true).tm, ' ');
 }
 
+std::string DayText(Time t) {
+  const std::chrono::year_month_day day{std::chrono::floor<std::chrono::days>(t)};
+  return fmt::format("{:04}-{:02}-{:02}", static_cast<int>(day.year()), static_cast<unsigned>(day.month()),
+                     static_cast<unsigned>(day.day()));
+}
+
 }  // namespace inspect

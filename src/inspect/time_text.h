@@ -22,6 +22,9 @@ std::string RFC3339(Time t);
 // ("2025-03-01T14:05:09.5+01:00"; "Z" when the offset is zero).
 std::string RFC3339Local(Time t);
 
+// "2025-03-01": the date of t in UTC.
+std::string DayText(Time t);
+
 // "2025-03-01 14:05:09" in the local time zone (whole seconds).
 std::string LocalDateTime(Time t);
 

@@ -1,5 +1,7 @@
 #include "inspect/view.h"
 
+#include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <fmt/format.h>
 #include <limits>
@@ -60,6 +62,12 @@ std::string Trim(std::string_view s) {
   if (first == std::string_view::npos) return {};
   size_t last = s.find_last_not_of(space);
   return std::string(s.substr(first, last - first + 1));
+}
+
+bool EqualFold(std::string_view a, std::string_view b) {
+  return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
+    return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+  });
 }
 
 std::string TrimmedText(const plistx::Value* v) {

@@ -74,6 +74,8 @@ class view {
 std::string TrimmedText(const plistx::Value* v);
 // Text with surrounding white space removed.
 std::string Trim(std::string_view s);
+// Whether a and b are equal when ASCII letters are compared without case.
+bool EqualFold(std::string_view a, std::string_view b);
 
 // The colour's name: a "#" code unchanged; else the device table's name
 // (front or back), else the built-in fallbacks; empty when unknown.
