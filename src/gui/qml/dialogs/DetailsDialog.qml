@@ -30,6 +30,7 @@ DialogFrame {
 
             SectionCard {
                 required property var modelData
+                objectName: "sectionCard"
                 Layout.alignment: Qt.AlignTop
                 Layout.preferredWidth: dialog.cardWidth
                 Layout.maximumWidth: dialog.cardWidth

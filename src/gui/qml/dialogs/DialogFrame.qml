@@ -58,6 +58,7 @@ Popup {
     }
 
     contentItem: ColumnLayout {
+        objectName: dialog.objectName + "Body"
         spacing: dialog.gap
 
         RowLayout {
