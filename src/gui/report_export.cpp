@@ -52,13 +52,23 @@ QUrl startFolder() {
   return QUrl::fromLocalFile(dir);
 }
 
+// A save-dialog filter: the name, then the pattern in parentheses. Qt Quick's
+// own dialog takes the patterns from the name's first "(" on, so parentheses
+// inside the name ("JSON (with raw data)") would turn its words into patterns
+// and its first word into the suffix; the name keeps them as brackets.
+QString filter(std::string_view lang, const char* key, const char* suffix) {
+  QString name = text(lang, key);
+  name.replace(u'(', u'[').replace(u')', u']');
+  return name + QStringLiteral(" (*.") + QLatin1String(suffix) + u')';
+}
+
 SaveRequest requestFor(const inspect::Report& r) {
   return SaveRequest{
       text(r.Lang, "exportTitle"),
       ExportFileName(r),
       startFolder(),
-      {text(r.Lang, "exportFilterText") + QStringLiteral(" (*.txt)"),
-       text(r.Lang, "exportFilterJSON") + QStringLiteral(" (*.json)")},
+      {filter(r.Lang, "exportFilterText", "txt"), filter(r.Lang, "exportFilterJSON", "json")},
+      {QStringLiteral("txt"), QStringLiteral("json")},
   };
 }
 
@@ -159,7 +169,7 @@ void ReportExporter::start() {
   }
   m_pending = std::move(answer);
   const QUrl file = QUrl::fromLocalFile(QDir(request.folder.toLocalFile()).filePath(request.fileName));
-  emit dialogRequested(request.title, request.folder, file, request.filters);
+  emit dialogRequested(request.title, request.folder, file, request.filters, request.suffixes);
 }
 
 void ReportExporter::answer(const QUrl& file) {

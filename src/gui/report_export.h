@@ -28,7 +28,8 @@ struct SaveRequest {
   QString title;
   QString fileName;     // the default file name
   QUrl folder;          // where the dialog opens
-  QStringList filters;  // "Text report (*.txt)", "JSON (with raw data) (*.json)"
+  QStringList filters;  // "Text report (*.txt)", "JSON [with raw data] (*.json)"
+  QStringList suffixes;  // the suffix of each filter: "txt", "json"
 };
 
 // Asks the user for a path and calls answer exactly once on the interface
@@ -89,8 +90,9 @@ class ReportExporter : public QObject {
  signals:
   void reportChanged();
   // The screen opens its save dialog with these and answers through answer().
-  // file is the default file name in folder.
-  void dialogRequested(const QString& title, const QUrl& folder, const QUrl& file, const QStringList& filters);
+  // file is the default file name in folder; suffixes go with the filters.
+  void dialogRequested(const QString& title, const QUrl& folder, const QUrl& file, const QStringList& filters,
+                       const QStringList& suffixes);
   // An export ended with this message to show (not after a cancel).
   void finished(const QString& message);
 

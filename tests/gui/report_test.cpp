@@ -22,6 +22,7 @@
 #include "gui/report_export.h"
 #include "gui/report_object.h"
 #include "gui_fixture.h"
+#include "inspect/time_text.h"
 #include "locales/format.h"
 
 using namespace gui;
@@ -142,10 +143,12 @@ class ReportTest : public QObject {
 
   ReportExporter* exporter() { return qobject_cast<ReportExporter*>(named(page(), "reportExporter")); }
 
-  void click(const char* button) {
-    QObject* b = named(page(), button);
-    QVERIFY2(b != nullptr, button);
-    QVERIFY(QMetaObject::invokeMethod(b, "clicked"));
+  // Clicks the middle of the named control with the mouse.
+  void click(const char* control) {
+    auto* item = qobject_cast<QQuickItem*>(named(page(), control));
+    QVERIFY2(item != nullptr && item->isVisible(), control);
+    const QPointF middle = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
+    QTest::mouseClick(m_window->Window(), Qt::LeftButton, {}, middle.toPoint());
   }
 
   // Exports the shown report to path (the chooser answers at once) and
@@ -341,9 +344,7 @@ class ReportTest : public QObject {
     QVERIFY(ids.size() > 3);
     QCOMPARE(textOf(named(page(), "fact-checkSerial")), serial);
 
-    QObject* hide = named(page(), "hideIdentifiers");
-    QVERIFY(QMetaObject::invokeMethod(hide, "toggle"));
-    QVERIFY(QMetaObject::invokeMethod(hide, "toggled"));
+    click("hideIdentifiers");
     QVERIFY(m_h.app().hideIDs());
     int masked = 0;
     for (const QString& shown : textsUnder(page())) {
@@ -451,20 +452,26 @@ class ReportTest : public QObject {
     QCOMPARE(dialog->property("title").toString(), text("en", "exportTitle"));
     QCOMPARE(dialog->property("selectedFile").toUrl().fileName(), name);
     QCOMPARE(dialog->property("nameFilters").toStringList(),
-             (QStringList{text("en", "exportFilterText") + " (*.txt)", text("en", "exportFilterJSON") + " (*.json)"}));
+             (QStringList{"Text report (*.txt)", "JSON [with raw data] (*.json)"}));
     QCOMPARE(dialog->property("defaultSuffix").toString(), QString("txt"));
-    QObject* filter = dialog->property("selectedNameFilter").value<QObject*>();
-    QVERIFY(filter);
-    filter->setProperty("index", 1);
-    QCOMPARE(dialog->property("defaultSuffix").toString(), QString("json"));
     // The dialog shows the preset name where the user types one.
-    QObject* field = named(m_window->Window()->contentItem(), "fileNameTextField");
-    QVERIFY(WaitFor([&] {
-      field = named(m_window->Window()->contentItem(), "fileNameTextField");
-      return field && field->property("text").toString() == name;
-    }));
+    QVERIFY(WaitFor([&] { return textOf(named(m_window->Window()->contentItem(), "fileNameTextField")) == name; }));
+    // The user picks the JSON filter in the dialog's filter box.
+    QObject* filters = nullptr;
+    for (QObject* o : objectsUnder(m_window->Window()->contentItem())) {
+      if (o->inherits("QQuickComboBox") && o->property("count").toInt() == 2 &&
+          o->property("model").toStringList() == dialog->property("nameFilters").toStringList()) {
+        filters = o;
+      }
+    }
+    QVERIFY(filters);
+    filters->setProperty("currentIndex", 1);
+    QVERIFY(QMetaObject::invokeMethod(filters, "activated", Q_ARG(int, 1)));
+    QCOMPARE(dialog->property("selectedNameFilter").value<QObject*>()->property("globs").toStringList(),
+             QStringList{"*.json"});
+    QCOMPARE(dialog->property("defaultSuffix").toString(), QString("json"));
 
-    click("exportButton");
+    exporter()->start();
     QCOMPARE(asked.count(), 1);
 
     QVERIFY(QMetaObject::invokeMethod(dialog, "reject"));
@@ -495,6 +502,7 @@ class ReportTest : public QObject {
     QCOMPARE(readFile(dir.filePath("r.txt")), QString::fromStdString(english->Text()));
     QCOMPARE(toasts[0][0].toString(), text("en", "toastExported", {{"path", dir.filePath("r.txt").toStdString()}}));
 
+    exporter()->SetPathChooser(nullptr);
     click("exportButton");
     QVERIFY(ReportExporter::Busy());
     QVERIFY(m_h.sim().Detach(d->Dev().UDID));

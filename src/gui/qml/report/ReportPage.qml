@@ -10,6 +10,7 @@ import Tarnwick
 // device passes through the report's masking, so no identifier of the report is on screen.
 Item {
     id: page
+    objectName: "reportPage"
 
     property var device: null
     readonly property var report: device ? device.report : null
@@ -127,8 +128,9 @@ Item {
         objectName: "reportExporter"
         report: page.report
 
-        onDialogRequested: (title, folder, file, filters) => {
+        onDialogRequested: (title, folder, file, filters, suffixes) => {
             saveDialog.title = title
+            saveDialog.suffixes = suffixes
             saveDialog.nameFilters = filters
             saveDialog.currentFolder = folder
             saveDialog.selectedFile = file
@@ -138,12 +140,16 @@ Item {
     }
 
     // The save dialog's default suffix follows the chosen filter, so the name it checks for overwriting
-    // is the name the file gets.
+    // is the name the file gets. The suffixes come with the filters rather than from the dialog's
+    // reading of them.
     FileDialog {
         id: saveDialog
         objectName: "saveDialog"
+
+        property var suffixes: []
+
         fileMode: FileDialog.SaveFile
-        defaultSuffix: selectedNameFilter.extensions.length > 0 ? selectedNameFilter.extensions[0] : ""
+        defaultSuffix: suffixes[selectedNameFilter.index] || ""
         onAccepted: exporter.answer(selectedFile)
         onRejected: exporter.answer("")
     }
