@@ -6,6 +6,7 @@
 
 #include <fmt/format.h>
 
+#include "inspect/time_text.h"
 #include "locales/messages.h"
 
 namespace gui {
@@ -42,11 +43,7 @@ std::optional<int64_t> RoundedHealth(const inspect::Battery& b) {
   return std::llround(health);  // halves away from zero
 }
 
-std::string DayText(inspect::Time t) {
-  if (inspect::IsZero(t)) return "";
-  const std::chrono::year_month_day ymd{std::chrono::floor<std::chrono::days>(t)};
-  return fmt::format("{:04}-{:02}-{:02}", int(ymd.year()), unsigned(ymd.month()), unsigned(ymd.day()));
-}
+std::string DayText(inspect::Time t) { return inspect::IsZero(t) ? "" : inspect::DayText(t); }
 
 std::string LocalMinuteText(inspect::Time t) {
   if (inspect::IsZero(t)) return "";
