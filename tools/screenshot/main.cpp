@@ -33,8 +33,9 @@ namespace {
 constexpr const char* kUsage =
     "usage: tarnwick-screenshot --out FILE.png [--lang en,de,zh-Hans] [--profile NAME|DIR]... [--select N]\n"
     "                           [--state empty|connecting|pairing|overview|inspecting|report|error]\n"
-    "                           [--pairing Pending|Locked|Denied] [--delay MS] [--no-usbmuxd]\n"
+    "                           [--pairing Pending|Locked|Denied] [--delay MS] [--no-usbmuxd] [--hide-ids]\n"
     "                           [--size WIDTHxHEIGHT] [--settle MS] [--dialog details|battery|storage|icloud]\n"
+    "                           [--then-overview]\n"
     "  --out      where to save; {lang} in it is replaced by each language\n"
     "  --profile  a shipped phone by name, or a profile folder; repeatable (attached in order)\n"
     "  --select   which listed phone is shown (0 = the first)\n"
@@ -42,7 +43,9 @@ constexpr const char* kUsage =
     "  --pairing  how every phone answers a pairing request (always, never accepting)\n"
     "  --delay    milliseconds before every reply of every phone\n"
     "  --no-usbmuxd  no daemon at all: the sidebar's notice\n"
-    "  --dialog   opens one of the overview's dialogs once the state is reached\n";
+    "  --hide-ids    serial numbers and other identifiers hidden on the report screen\n"
+    "  --dialog   opens one of the overview's dialogs once the state is reached\n"
+    "  --then-overview  shows the overview once the state is reached (an inspected phone's, after report)\n";
 
 struct Options {
   std::string out;
@@ -53,10 +56,12 @@ struct Options {
   std::string pairing;
   int delay = 0;
   bool noUsbmuxd = false;
+  bool hideIDs = false;
   int width = 1180;
   int height = 780;
   int settle = 600;
   std::string dialog;
+  bool thenOverview = false;
 };
 
 std::vector<std::string> split(const std::string& list) {
@@ -74,6 +79,14 @@ bool parse(int argc, char** argv, Options& o) {
     const std::string arg = argv[i];
     if (arg == "--no-usbmuxd") {
       o.noUsbmuxd = true;
+      continue;
+    }
+    if (arg == "--then-overview") {
+      o.thenOverview = true;
+      continue;
+    }
+    if (arg == "--hide-ids") {
+      o.hideIDs = true;
       continue;
     }
     if (i + 1 >= argc) return false;
@@ -189,6 +202,7 @@ int run(const Options& o) {
   }
 
   gui::App app(o.langs.front());
+  app.setHideIDs(o.hideIDs);
   gui::MainWindow window(app);
   if (auto loaded = window.Load(); !loaded.ok()) {
     std::fprintf(stderr, "tarnwick-screenshot: %s\n", loaded.error().Text().c_str());
@@ -218,6 +232,7 @@ int run(const Options& o) {
     std::fprintf(stderr, "tarnwick-screenshot: the state %s was not reached; saving what is shown\n", o.state.c_str());
     status = 1;
   }
+  if (o.thenOverview && app.current() != nullptr) app.current()->showOverview();
   if (!openDialog(app, o.dialog)) {
     std::fprintf(stderr, "tarnwick-screenshot: unknown dialog %s\n", o.dialog.c_str());
     status = 1;
