@@ -124,6 +124,8 @@ bool waitFor(const std::function<bool()>& done, int millis) {
   while (!done()) {
     if (deadline.hasExpired()) return false;
     QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    // As the program's own event loop does, delete what was let go of.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QThread::msleep(5);
   }
   return true;

@@ -1,0 +1,217 @@
+// gui_bench: 20 simulated phones (a clean iPhone 15 each, at a cable's pace
+// unless --fast) attached at once while the window runs offscreen. Prints
+// the time from attaching them to every one showing its overview, the
+// interface thread's longest stall, and the process's peak memory.
+//
+//   gui_bench [--phones N] [--fast] [--inspect]
+//
+// --inspect also inspects every phone once its overview shows and times
+// until every report is there.
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QGuiApplication>
+#include <QQuickWindow>
+#include <QStandardPaths>
+#include <QTimer>
+
+#include <sys/resource.h>
+#include <time.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "gui/app.h"
+#include "gui/main_window.h"
+#include "profile.h"
+#include "realistic_timing.h"
+#include "simulator.h"
+
+namespace {
+
+// The longest time between two ticks of a fast timer on the interface
+// thread: how long it was kept from handling events. Also how much of that
+// the thread spent working itself (its CPU time), which tells a thread
+// kept busy from one merely waiting for a processor.
+class StallMeter {
+ public:
+  StallMeter() {
+    m_timer.setTimerType(Qt::PreciseTimer);
+    m_timer.setInterval(2);
+    QObject::connect(&m_timer, &QTimer::timeout, [this] { tick(); });
+  }
+  void Start() {
+    m_clock.start();
+    m_last = 0;
+    m_lastCpu = threadCpu();
+    m_longest = 0;
+    m_longestBusy = 0;
+    m_timer.start();
+  }
+  double LongestMillis() const { return m_longest / 1e6; }
+  double LongestBusyMillis() const { return m_longestBusy / 1e6; }
+
+ private:
+  static qint64 threadCpu() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return qint64(t.tv_sec) * 1000000000 + t.tv_nsec;
+  }
+  void tick() {
+    const qint64 now = m_clock.nsecsElapsed();
+    const qint64 cpu = threadCpu();
+    m_longest = std::max(m_longest, now - m_last);
+    m_longestBusy = std::max(m_longestBusy, cpu - m_lastCpu);
+    m_last = now;
+    m_lastCpu = cpu;
+  }
+
+  QTimer m_timer;
+  QElapsedTimer m_clock;
+  qint64 m_last = 0;
+  qint64 m_lastCpu = 0;
+  qint64 m_longest = 0;
+  qint64 m_longestBusy = 0;
+};
+
+// Runs the event loop until done() holds (checked every 10 ms) or the time
+// is up.
+bool runUntil(const std::function<bool()>& done, int millis) {
+  QEventLoop loop;
+  QElapsedTimer clock;
+  clock.start();
+  QTimer check;
+  QObject::connect(&check, &QTimer::timeout, [&] {
+    if (done() || clock.elapsed() > millis) loop.quit();
+  });
+  check.start(10);
+  if (!done()) loop.exec();
+  return done();
+}
+
+bool all(const gui::App& app, size_t phones, int phase) {
+  const auto& list = app.Devices();
+  return list.size() == phones &&
+         std::all_of(list.begin(), list.end(), [&](gui::DeviceState* d) { return d->phase() == phase; });
+}
+
+// A copy of the clean iPhone 15 with its own UDID.
+devicesim::Profile phone(int i, bool fast) {
+  auto loaded = devicesim::LoadProfile(devicesim::ShippedProfilesDir() + "/clean-iphone15");
+  if (!loaded.ok()) {
+    std::fprintf(stderr, "gui_bench: %s\n", loaded.error().Text().c_str());
+    std::exit(1);
+  }
+  devicesim::Profile p = std::move(*loaded);
+  char udid[64];
+  std::snprintf(udid, sizeof udid, "00008120-0000BE%010d", i);
+  (*(*p.dict["Lockdown"].AsDict())["Root"].AsDict())["UniqueDeviceID"] = std::string(udid);
+  if (!fast) devicesim::ApplyRealisticTiming(p.faults);
+  return p;
+}
+
+long peakKilobytes() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  return usage.ru_maxrss;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  int phones = 20;
+  bool fast = false;
+  bool inspect = false;
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    if (arg == "--phones" && i + 1 < argc) {
+      phones = std::atoi(argv[++i]);
+    } else if (arg == "--fast") {
+      fast = true;
+    } else if (arg == "--inspect") {
+      inspect = true;
+    } else {
+      std::fputs("usage: gui_bench [--phones N] [--fast] [--inspect]\n", stderr);
+      return 2;
+    }
+  }
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  QGuiApplication application(argc, argv);
+  QStandardPaths::setTestModeEnabled(true);
+  gui::SetProgramIdentity();
+
+  std::string dir = std::filesystem::temp_directory_path() / "gui-bench-XXXXXX";
+  if (mkdtemp(dir.data()) == nullptr) return 1;
+  devicesim::Simulator sim;
+  if (!sim.Start("unix:" + dir + "/usbmuxd.sock").ok()) return 1;
+  setenv("USBMUXD_SOCKET_ADDRESS", sim.Address().c_str(), 1);
+
+  gui::App app("en");
+  gui::MainWindow window(app);
+  if (!window.Load().ok()) return 1;
+  app.Start();
+  runUntil([] { return false; }, 300);  // the window is drawn and listening has begun
+  const long before = peakKilobytes();
+
+  // The phones are made first (the simulator makes each one's keys), then
+  // plugged in from another thread, as usbmuxd runs beside the window.
+  std::vector<devicesim::Profile> made;
+  for (int i = 0; i < phones; ++i) made.push_back(phone(i, fast));
+  StallMeter stalls;
+  stalls.Start();
+  QElapsedTimer clock;
+  clock.start();
+  std::thread plugging([&] {
+    for (devicesim::Profile& p : made) {
+      if (!sim.Attach(std::move(p)).ok()) std::fprintf(stderr, "gui_bench: a phone was not attached\n");
+    }
+  });
+  plugging.detach();
+  if (!runUntil([&] { return all(app, size_t(phones), gui::DeviceState::Overview); }, 600000)) {
+    std::fprintf(stderr, "gui_bench: not every overview showed\n");
+    return 1;
+  }
+  // The frame that shows the last change.
+  window.Window()->requestUpdate();
+  runUntil([] { return false; }, 50);
+  const double overviewSeconds = clock.nsecsElapsed() / 1e9;
+  const double overviewStall = stalls.LongestMillis();
+  const double overviewBusy = stalls.LongestBusyMillis();
+
+  std::printf("phones                          %d (%s)\n", phones, fast ? "no delays" : "a cable's pace");
+  std::printf("attach to every overview shown  %.2f s\n", overviewSeconds);
+  std::printf("longest interface stall         %.1f ms (%.1f ms of it working)\n", overviewStall,
+              overviewBusy);
+
+  if (inspect) {
+    stalls.Start();
+    clock.restart();
+    for (gui::DeviceState* d : app.Devices()) d->inspect();
+    if (!runUntil([&] { return all(app, size_t(phones), gui::DeviceState::Report); }, 1200000)) {
+      std::fprintf(stderr, "gui_bench: not every report showed\n");
+      return 1;
+    }
+    std::printf("inspect all to every report     %.2f s\n", clock.nsecsElapsed() / 1e9);
+    std::printf("longest interface stall         %.1f ms (%.1f ms of it working)\n", stalls.LongestMillis(),
+                stalls.LongestBusyMillis());
+    stalls.Start();
+    clock.restart();
+    app.setLanguage("de");
+    runUntil([] { return false; }, 50);
+    std::printf("language switch (all reports)   %.1f ms, stall %.1f ms\n", clock.nsecsElapsed() / 1e6 - 50,
+                stalls.LongestMillis());
+  }
+  std::printf("peak memory                     %.1f MB (%.1f MB before attaching)\n", peakKilobytes() / 1024.0,
+              before / 1024.0);
+  std::fflush(stdout);
+  app.Shutdown();
+  sim.Stop();
+  std::filesystem::remove_all(dir);
+  std::_Exit(0);
+}
