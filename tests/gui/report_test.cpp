@@ -285,7 +285,10 @@ class ReportTest : public QObject {
   // ---- The screen against simulated phones.
 
   void aPhoneWithProblemsShowsItsVerdictIssuesAndChecks() {
-    DeviceState* d = inspected(Phone("demo-unit"));
+    devicesim::Profile phone = Phone("demo-unit");
+    // The apps cannot be listed: an item that could not be read.
+    phone.faults.refuseServiceConnects["com.apple.mobile.installation_proxy"] = 1000;
+    DeviceState* d = inspected(std::move(phone));
     QVERIFY(d);
     const Report& r = *d->ReportData();
     QCOMPARE(textOf(named(page(), "verdictText")), QString::fromStdString(r.Verdict().first));
@@ -317,7 +320,10 @@ class ReportTest : public QObject {
         QVERIFY(std::count(texts.begin(), texts.end(), QString::fromStdString(c.Factory.Value)) > 0);
       }
     }
-    QVERIFY(!allNamed(page(), "errorItem").empty() || r.Errors.empty());
+    QVERIFY(!r.Errors.empty());
+    const std::vector<QObject*> errors = allNamed(page(), "errorItem");
+    QCOMPARE(errors.size(), r.Errors.size());
+    QCOMPARE(textOf(errors[0]), QString::fromStdString(r.Errors[0]));
     QCOMPARE(allNamed(page(), "manualItem").size(), r.Manual.size());
   }
 

@@ -14,6 +14,7 @@ Rectangle {
     property var mask: text => text
     // The width of each of the two value columns; the table computes it so that they are equal.
     property real columnWidth: 0
+    property real resultWidth: 84
 
     readonly property bool passed: check.status === "pass"
 
@@ -83,17 +84,19 @@ Rectangle {
             }
 
             ResultCell {
+                width: line.resultWidth
                 status: line.check.status
             }
         }
 
-        // Under the two value columns: 152 in from the left, 96 from the right.
+        // Under the two value columns: past the check column and its gap on the left, the result
+        // column and its gap on the right.
         SelectableText {
             objectName: "checkDetail"
             visible: !line.passed && line.check.detail !== ""
             width: content.width
             leftPadding: 152
-            rightPadding: 96
+            rightPadding: line.resultWidth + 12
             text: visible ? line.mask(line.check.detail) : ""
             color: Theme.mutedText
             font.pixelSize: 12

@@ -12,15 +12,30 @@ Card {
     property var mask: text => text
 
     readonly property real innerWidth: width - 2 * horizontalPadding
-    // Check (140) and result (84) columns, three gaps of 12 and the line's own padding of 12 a side.
-    readonly property real columnWidth: Math.max(0, (innerWidth - 24 - 140 - 84 - 3 * 12) / 2)
+    // The result column: 84, or wider where a status label needs it ("Unbekannt").
+    readonly property real resultWidth: {
+        let widest = 0
+        for (const status of ["pass", "info", "warn", "fail", "unknown"])
+            widest = Math.max(widest, Math.ceil(metrics.advanceWidth(App.texts.get(StatusLook.labelKey(status)))) + 1)
+        return Math.max(84, 14 + 6 + widest)
+    }
+    // Check (140) and result columns, three gaps of 12 and the line's own padding of 12 a side.
+    readonly property real columnWidth: Math.max(0, (innerWidth - 24 - 140 - resultWidth - 3 * 12) / 2)
 
     topPadding: 8
+
+    FontMetrics {
+        id: metrics
+        font.family: Theme.familyFor(App.lang) || Qt.application.font.family
+        font.pixelSize: 13
+    }
+
     bottomPadding: 12
     horizontalPadding: 12
     spacing: 0
 
     Row {
+        id: header
         Layout.leftMargin: 12
         Layout.topMargin: 10
         Layout.bottomMargin: 10
@@ -31,7 +46,7 @@ Card {
                 {key: "reportColumnItem", width: 140},
                 {key: "reportColumnFactory", width: table.columnWidth},
                 {key: "reportColumnRead", width: table.columnWidth},
-                {key: "reportColumnResult", width: 84}
+                {key: "reportColumnResult", width: table.resultWidth}
             ]
 
             Label {
@@ -84,6 +99,7 @@ Card {
                     striped: index % 2 === 0
                     mask: table.mask
                     columnWidth: table.columnWidth
+                    resultWidth: table.resultWidth
                 }
             }
         }
