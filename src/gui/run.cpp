@@ -10,6 +10,7 @@
 
 #include "gui/app.h"
 #include "gui/main_window.h"
+#include "gui/quit_signals.h"
 #include "gui/tasks.h"
 #include "locales/format.h"
 
@@ -35,6 +36,7 @@ int runWindow(const std::string& lang) {
   static char* argv[] = {name, nullptr};
   SetProgramIdentity();
   QGuiApplication application(argc, argv);
+  QuitOnSignals();
   QGuiApplication::setWindowIcon(QIcon(":/tarnwick/tarnwick.svg"));
 
   App app(lang);

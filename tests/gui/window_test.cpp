@@ -1,6 +1,7 @@
 // The window as a whole: it loads, shows device texts as plain text,
 // follows the language, and refuses to start without a display; and the
 // pieces under it: queued posting, catalogue texts for QML, languages.
+#include <QEventLoop>
 #include <QJSValue>
 #include <QProcess>
 #include <QQmlEngine>
@@ -9,6 +10,7 @@
 #include <QStandardPaths>
 #include <QTest>
 #include <QThread>
+#include <QTimer>
 
 #include <thread>
 
@@ -32,6 +34,14 @@ std::vector<QQuickItem*> itemsOf(QQuickWindow* window) {
   std::vector<QQuickItem*> items;
   collectItems(window->contentItem(), items);
   return items;
+}
+
+// Runs the application's own kind of event loop (not processEvents) for
+// millis: deferred deletions and polishing happen as they do in the program.
+void runLoop(int millis) {
+  QEventLoop loop;
+  QTimer::singleShot(millis, &loop, &QEventLoop::quit);
+  loop.exec();
 }
 
 }  // namespace
@@ -128,6 +138,30 @@ class WindowTest : public QObject {
     QVERIFY(!poster->Post([&] { ran = nullptr; }));
     QCoreApplication::processEvents();
     QVERIFY(ran != nullptr);
+  }
+
+  // The program itself, asked to quit (as Ctrl-C does) while a pairing
+  // request hangs on the phone: it closes and ends cleanly without waiting
+  // for the blocked call.
+  void theProgramQuitsWhileADeviceCallHangs() {
+    devicesim::Profile phone = Phone("untrusted-iphone13");
+    phone.faults.hangOn = "Pair";
+    m_h.Attach(std::move(phone));
+    QProcess tarnwick;
+    QProcessEnvironment env;
+    env.insert("PATH", "/usr/bin:/bin");
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    env.insert("USBMUXD_SOCKET_ADDRESS", QString::fromStdString(m_h.sim().Address()));
+    env.insert("XDG_CONFIG_HOME", QString::fromStdString(m_h.Dir()));  // the window's settings
+    tarnwick.setProcessEnvironment(env);
+    tarnwick.start(TARNWICK_BINARY, {"-lang", "en"});
+    QVERIFY(tarnwick.waitForStarted());
+    QTest::qWait(1500);  // the window is up and the pairing request sent
+    QCOMPARE(tarnwick.state(), QProcess::Running);
+    tarnwick.terminate();
+    QVERIFY(tarnwick.waitForFinished(60000));
+    QCOMPARE(tarnwick.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(tarnwick.exitCode(), 0);
   }
 
   void withoutADisplayTheWindowRefusesToStart() {
