@@ -90,7 +90,7 @@ class OverviewDialogsTest : public QObject {
   void aLanguageSwitchKeepsTheDialogOpenInTheNewLanguage() {
     QVERIFY(show(Phone("clean-iphone15")));
     QVERIFY(opens(kDialogs[1]));
-    QCOMPARE(TextOf(InDialog(window(), "batteryDialog", "chargingRow")->findChild<QQuickItem*>("kvValue")),
+    QCOMPARE(TextOf(Within(window(), InDialog(window(), "batteryDialog", "chargingRow"), "kvValue")),
              QString("Charging · 5.1 W"));
     app().setLanguage("de");
     QCoreApplication::processEvents();
@@ -98,7 +98,7 @@ class OverviewDialogsTest : public QObject {
     QVERIFY(IsOpen(window(), "batteryDialog"));
     QCOMPARE(TextOf(InDialog(window(), "batteryDialog", "dialogTitle")),
              QString::fromStdString(locales::Format("de", "batteryDetailsTitle")));
-    QCOMPARE(TextOf(InDialog(window(), "batteryDialog", "chargingRow")->findChild<QQuickItem*>("kvValue")),
+    QCOMPARE(TextOf(Within(window(), InDialog(window(), "batteryDialog", "chargingRow"), "kvValue")),
              QString::fromStdString(locales::Format("de", "chargingWatts", {{"state", locales::Format("de", "chargingNow")},
                                                                             {"watts", 5.1}})));
   }
@@ -168,6 +168,29 @@ class OverviewDialogsTest : public QObject {
     QCOMPARE(legend.size(), 4);
     QCOMPARE(legend.back(), QString("71.39 GB"));
     QCOMPARE(TextOf(InDialog(window(), "storageDialog", "dialogTitle")), QString("Storage details · 128 GB"));
+    QVERIFY(InDialog(window(), "storageDialog", "chipCard"));
+    QVERIFY(!InDialog(window(), "storageDialog", "limitsCard"));  // this phone reports none
+  }
+
+  // The storage controller's limits read in the monospace font, in a card of their own.
+  void theTransferLimitsAreShownInMonospace() {
+    devicesim::Profile phone = Phone("clean-iphone15");
+    plistx::Dictionary* io = phone.dict["IORegistry"].AsDict();
+    QVERIFY(io && (*io)["Entries"].IsArray());
+    for (plistx::Value& entry : *(*io)["Entries"].AsArray()) {
+      plistx::Dictionary* fields = entry.AsDict();
+      if (plistx::String(plistx::Path(*fields, {"Class"})).value_or("") != "AppleANS3NVMeController") continue;
+      (*(*fields)["Properties"].AsDict())["IOMaximumSegmentByteCountRead"] = int64_t(1048576);
+    }
+    QVERIFY(show(std::move(phone)));
+    QVERIFY(opens(kDialogs[2]));
+    QQuickItem* limits = InDialog(window(), "storageDialog", "limitsCard");
+    QVERIFY(limits);
+    QQuickItem* value = Within(window(), limits, "kvValue");
+    QCOMPARE(TextOf(value), QString("1048576"));
+    QCOMPARE(value->property("font").value<QFont>().family(), QString("monospace"));
+    const QQuickItem* chip = InDialog(window(), "storageDialog", "chipCard");
+    QCOMPARE(chip->width(), limits->width());  // the row is shared equally
   }
 
   // A battery without health or cycles shows neither, and no ring.

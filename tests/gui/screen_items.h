@@ -58,16 +58,20 @@ inline void Click(QQuickWindow* window, QQuickItem* item) {
 // Whether the overview's dialog named name is open: its body is shown.
 inline bool IsOpen(QQuickWindow* window, const QString& name) { return One(window, name + "Body") != nullptr; }
 
-// The open dialog's item named name, or null.
-inline QQuickItem* InDialog(QQuickWindow* window, const QString& dialog, const QString& name) {
-  QQuickItem* body = One(window, dialog + "Body");
-  if (body == nullptr) return nullptr;
+// The first shown item named name inside ancestor, or null.
+inline QQuickItem* Within(QQuickWindow* window, const QQuickItem* ancestor, const QString& name) {
+  if (ancestor == nullptr) return nullptr;
   for (QQuickItem* item : Named(window, name)) {
     for (QQuickItem* up = item; up != nullptr; up = up->parentItem()) {
-      if (up == body) return item;
+      if (up == ancestor) return item;
     }
   }
   return nullptr;
+}
+
+// The open dialog's item named name, or null.
+inline QQuickItem* InDialog(QQuickWindow* window, const QString& dialog, const QString& name) {
+  return Within(window, One(window, dialog + "Body"), name);
 }
 
 }  // namespace gui::testing

@@ -74,15 +74,18 @@ DialogFrame {
         id: chips
         Layout.fillWidth: true
         spacing: 12
-        visible: info.visible || limits.visible
-        readonly property int shown: (info.visible ? 1 : 0) + (limits.visible ? 1 : 0)
-        readonly property real share: shown > 0 ? (width - spacing * (shown - 1)) / shown : 0
+        // From the records, not the cards' visible, which is false while this row is hidden.
+        readonly property bool hasInfo: (dialog.storage.info || []).length > 0
+        readonly property bool hasLimits: (dialog.storage.limits || []).length > 0
+        visible: hasInfo || hasLimits
 
         FieldsCard {
             id: info
-            objectName: "infoCard"
-            Layout.preferredWidth: chips.share
-            Layout.maximumWidth: chips.share
+            objectName: "chipCard"
+            // Equal preferred widths, both growing: the cards shown share the row equally.
+            Layout.fillWidth: true
+            Layout.preferredWidth: 1
+            Layout.minimumWidth: 0
             Layout.fillHeight: true
             title: App.texts.get("storageInfoTitle")
             fields: dialog.storage.info || []
@@ -91,8 +94,9 @@ DialogFrame {
         FieldsCard {
             id: limits
             objectName: "limitsCard"
-            Layout.preferredWidth: chips.share
-            Layout.maximumWidth: chips.share
+            Layout.fillWidth: true
+            Layout.preferredWidth: 1
+            Layout.minimumWidth: 0
             Layout.fillHeight: true
             title: App.texts.get("storageLimitsTitle")
             fields: dialog.storage.limits || []

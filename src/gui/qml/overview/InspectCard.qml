@@ -35,21 +35,20 @@ PaddedCard {
             font.bold: true
             color: Theme.text
         }
+    }
 
-        Item { Layout.fillWidth: true }
-
-        Label {
-            objectName: "verdict"
-            visible: card.inspected
-            Layout.minimumWidth: 0
-            Layout.fillWidth: false
-            text: card.inspection.verdictText || ""
-            textFormat: Text.PlainText
-            font.pixelSize: 12
-            font.weight: Font.DemiBold
-            color: StatusLook.color(card.inspection.verdictStatus)
-            elide: Text.ElideRight
-        }
+    // The verdict under the header, wrapped: beside the title the longer verdicts would be cut off.
+    Label {
+        objectName: "verdict"
+        visible: card.inspected
+        Layout.fillWidth: true
+        Layout.topMargin: -4
+        text: card.inspection.verdictText || ""
+        textFormat: Text.PlainText
+        font.pixelSize: 12
+        font.weight: Font.DemiBold
+        color: StatusLook.color(card.inspection.verdictStatus)
+        wrapMode: Text.Wrap
     }
 
     Grid {
