@@ -72,7 +72,7 @@ Rectangle {
                         text: banner.mask(modelData.headline)
                         textFormat: Text.PlainText
                         font.pixelSize: 13
-                        font.weight: 600
+                        font.weight: Theme.semiBoldFor(App.lang)
                         color: Theme.statusColor(StatusLook.tone(modelData.status))
                         wrapMode: Text.Wrap
                     }
@@ -101,7 +101,7 @@ Rectangle {
                 text: banner.report ? banner.report.verdictText : ""
                 textFormat: Text.PlainText
                 font.pixelSize: 13
-                font.weight: 600
+                font.weight: Theme.semiBoldFor(App.lang)
                 color: banner.tone
                 wrapMode: Text.Wrap
             }

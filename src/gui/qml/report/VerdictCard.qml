@@ -59,7 +59,7 @@ Card {
                 })
                 textFormat: Text.PlainText
                 font.pixelSize: 12
-                font.weight: 600
+                font.weight: Theme.semiBoldFor(App.lang)
                 color: Theme.statusColor(StatusLook.tone(modelData.status))
             }
         }
