@@ -85,12 +85,12 @@ void DeviceState::retry() {
 
 void DeviceState::showOverview() {
   if (m_phase == Overview || (!m_info && !m_raw)) return;
-  setPhase(Overview, m_step);
+  setPhase(Overview, StepLine());
 }
 
 void DeviceState::showReport() {
   if (m_phase == Report || !m_report) return;
-  setPhase(Report, m_step);
+  setPhase(Report, StepLine());
 }
 
 TaskLink DeviceState::newTask() {
