@@ -10,12 +10,12 @@ QString MaskID(const QString& id) {
     parts[3] = QStringLiteral("**");
     return parts.join(u':');
   }
-  const QList<uint> chars = id.toUcs4();
-  if (chars.size() > 6) {
-    return QString::fromUcs4(chars.constData(), 3) + QStringLiteral("***") +
-           QString::fromUcs4(chars.constData() + chars.size() - 3, 3);
+  const QList<uint> codes = id.toUcs4();
+  const auto* chars = reinterpret_cast<const char32_t*>(codes.constData());
+  if (codes.size() > 6) {
+    return QString::fromUcs4(chars, 3) + QStringLiteral("***") + QString::fromUcs4(chars + codes.size() - 3, 3);
   }
-  return QString(chars.size(), u'*');
+  return QString(codes.size(), u'*');
 }
 
 IDMasker::IDMasker(const std::vector<std::string>& ids) {

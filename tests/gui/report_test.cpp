@@ -154,7 +154,8 @@ class ReportTest : public QObject {
   // Exports the shown report to path (the chooser answers at once) and
   // returns the message shown.
   QString exportTo(const QString& path) {
-    exporter()->SetPathChooser([path](const SaveRequest&, std::function<void(const QString&)> answer) { answer(path); });
+    exporter()->SetPathChooser(
+        [path](const SaveRequest&, std::function<void(const QString&)> answer) { answer(path); });
     QSignalSpy toasts(&m_h.app(), &App::toast);
     click("exportButton");
     if (!WaitFor([&] { return toasts.count() > 0; })) return "<no message>";
