@@ -10,7 +10,7 @@ DialogFrame {
     property OverviewObject overview
     readonly property real viewWidth: parent ? parent.width : 0
     readonly property int columns: bodyWidth < 1000 ? 2 : 3
-    readonly property real cardWidth: Math.floor((bodyWidth - 16 * (columns - 1)) / columns)
+    readonly property real cardWidth: Math.floor((contentAreaWidth - 16 * (columns - 1)) / columns)
 
     objectName: "detailsDialog"
     wanted: App.detailsOpen && overview !== null

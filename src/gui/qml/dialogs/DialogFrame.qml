@@ -14,6 +14,8 @@ Popup {
     property real bodyWidth: 460
     property real gap: 12
     default property alias body: column.data
+    // The width the content has: the body's, less the scroll bar while it scrolls.
+    readonly property real contentAreaWidth: column.width
     signal dismissed()
 
     readonly property real maxBodyHeight: Math.max(0, (parent ? parent.height : 0) - 80)
@@ -94,11 +96,15 @@ Popup {
             contentHeight: column.implicitHeight
             boundsBehavior: Flickable.StopAtBounds
             clip: true
-            ScrollBar.vertical: ScrollBar {}
+            // Always drawn while there is more below, so that it shows the content goes on.
+            ScrollBar.vertical: ScrollBar {
+                policy: scroll.contentHeight > scroll.height ? ScrollBar.AlwaysOn : ScrollBar.AsNeeded
+            }
 
             ColumnLayout {
                 id: column
-                width: scroll.width
+                // Room for the scroll bar beside the content while it scrolls.
+                width: scroll.width - (scroll.contentHeight > scroll.height ? 14 : 0)
                 spacing: dialog.gap
             }
         }

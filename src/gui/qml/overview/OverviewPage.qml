@@ -49,7 +49,10 @@ Rectangle {
             contentHeight: cards.implicitHeight + 20 + 28
             boundsBehavior: Flickable.StopAtBounds
             clip: true
-            ScrollBar.vertical: ScrollBar {}
+            // Always drawn while there is more below, so that it shows the content goes on.
+            ScrollBar.vertical: ScrollBar {
+                policy: scroll.contentHeight > scroll.height ? ScrollBar.AlwaysOn : ScrollBar.AsNeeded
+            }
 
             RowLayout {
                 id: cards
