@@ -14,7 +14,7 @@ Popup {
     property real bodyWidth: 460
     property real gap: 12
     default property alias body: column.data
-    // The width the content has: the body's, less the scroll bar while it scrolls.
+    // The width the content has.
     readonly property real contentAreaWidth: column.width
     signal dismissed()
 
@@ -96,15 +96,19 @@ Popup {
             contentHeight: column.implicitHeight
             boundsBehavior: Flickable.StopAtBounds
             clip: true
-            // Always drawn while there is more below, so that it shows the content goes on.
+            // In the padding beside the content, so it covers nothing; always drawn while there is more
+            // below, so that it shows the content goes on.
             ScrollBar.vertical: ScrollBar {
+                parent: dialog.contentItem.parent
+                x: dialog.leftPadding + dialog.availableWidth + 4
+                y: dialog.topPadding + scroll.y
+                height: scroll.height
                 policy: scroll.contentHeight > scroll.height ? ScrollBar.AlwaysOn : ScrollBar.AsNeeded
             }
 
             ColumnLayout {
                 id: column
-                // Room for the scroll bar beside the content while it scrolls.
-                width: scroll.width - (scroll.contentHeight > scroll.height ? 14 : 0)
+                width: scroll.width
                 spacing: dialog.gap
             }
         }
