@@ -326,6 +326,15 @@ class ReportTest : public QObject {
     QCOMPARE(errors.size(), r.Errors.size());
     QCOMPARE(textOf(errors[0]), QString::fromStdString(r.Errors[0]));
     QCOMPARE(allNamed(page(), "manualItem").size(), r.Manual.size());
+
+    // A language switch redraws the whole screen from a new report object.
+    for (const char* lang : {"de", "zh-Hans", "en"}) {
+      m_h.app().setLanguage(lang);
+      QTest::qWait(100);  // lets the window lay the new screen out
+      QCOMPARE(textOf(named(page(), "verdictText")), QString::fromStdString(d->ReportData()->Verdict().first));
+      const std::string fail = text(lang, "statusFail").toStdString();
+      QCOMPARE(textOf(named(page(), "count-fail")), text(lang, "statusCount", {{"status", fail}, {"count", int64_t(7)}}));
+    }
   }
 
   void aCleanPhoneShowsItsVerdictInTheBanner() {

@@ -63,43 +63,48 @@ Card {
         }
     }
 
-    Repeater {
-        model: table.report ? table.report.categories : []
+    // The lines stand in a plain column: its children come and go with the report (a language
+    // switch brings a new one), which positioners take in their stride.
+    Column {
+        id: body
+        Layout.fillWidth: true
 
-        ColumnLayout {
-            id: category
-            required property var modelData
-            Layout.fillWidth: true
-            spacing: 0
+        Repeater {
+            model: table.report ? table.report.categories : []
 
-            Label {
-                objectName: "cat/" + category.modelData.name
-                Layout.fillWidth: true
-                Layout.topMargin: 12
-                Layout.bottomMargin: 4
-                Layout.leftMargin: 12
-                Layout.rightMargin: 12
-                text: category.modelData.name
-                textFormat: Text.PlainText
-                font.pixelSize: 12
-                font.bold: true
-                color: Theme.mutedText
-                wrapMode: Text.Wrap
-            }
+            Column {
+                id: category
+                required property var modelData
+                width: body.width
 
-            Repeater {
-                model: category.modelData.checks
+                Label {
+                    objectName: "cat/" + category.modelData.name
+                    x: 12
+                    width: category.width - 24
+                    topPadding: 12
+                    bottomPadding: 4
+                    text: category.modelData.name
+                    textFormat: Text.PlainText
+                    font.pixelSize: 12
+                    font.bold: true
+                    color: Theme.mutedText
+                    wrapMode: Text.Wrap
+                }
 
-                CheckLine {
-                    required property var modelData
-                    required property int index
-                    objectName: category.modelData.name + "/" + modelData.title
-                    Layout.fillWidth: true
-                    check: modelData
-                    striped: index % 2 === 0
-                    mask: table.mask
-                    columnWidth: table.columnWidth
-                    resultWidth: table.resultWidth
+                Repeater {
+                    model: category.modelData.checks
+
+                    CheckLine {
+                        required property var modelData
+                        required property int index
+                        objectName: category.modelData.name + "/" + modelData.title
+                        width: category.width
+                        check: modelData
+                        striped: index % 2 === 0
+                        mask: table.mask
+                        columnWidth: table.columnWidth
+                        resultWidth: table.resultWidth
+                    }
                 }
             }
         }

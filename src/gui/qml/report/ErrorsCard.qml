@@ -27,17 +27,24 @@ Card {
         wrapMode: Text.Wrap
     }
 
-    Repeater {
-        model: card.items
+    // A plain column: its lines come and go with the report.
+    Column {
+        id: list
+        Layout.fillWidth: true
+        spacing: 6
 
-        SelectableText {
-            required property string modelData
-            objectName: "errorItem"
-            Layout.fillWidth: true
-            text: card.mask(modelData)
-            color: Theme.mutedText
-            font.pixelSize: 12
-            wrapMode: TextEdit.WrapAtWordBoundaryOrAnywhere
+        Repeater {
+            model: card.items
+
+            SelectableText {
+                required property string modelData
+                objectName: "errorItem"
+                width: list.width
+                text: card.mask(modelData)
+                color: Theme.mutedText
+                font.pixelSize: 12
+                wrapMode: TextEdit.WrapAtWordBoundaryOrAnywhere
+            }
         }
     }
 }

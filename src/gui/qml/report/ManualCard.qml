@@ -45,28 +45,33 @@ Card {
         }
     }
 
-    Repeater {
-        model: card.items
+    // A plain column: its rows come and go with the report.
+    Column {
+        id: list
+        Layout.fillWidth: true
+        spacing: 8
 
-        RowLayout {
-            required property string modelData
-            Layout.fillWidth: true
-            spacing: 8
+        Repeater {
+            model: card.items
 
-            Rectangle {
-                Layout.alignment: Qt.AlignTop
-                Layout.topMargin: 7
-                implicitWidth: 5
-                implicitHeight: 5
-                radius: 3
-                color: Theme.mutedText
-            }
+            Row {
+                required property string modelData
+                width: list.width
+                spacing: 8
 
-            SelectableText {
-                objectName: "manualItem"
-                Layout.fillWidth: true
-                Layout.minimumWidth: 0
-                text: card.mask(modelData)
+                Rectangle {
+                    y: 7
+                    width: 5
+                    height: 5
+                    radius: 3
+                    color: Theme.mutedText
+                }
+
+                SelectableText {
+                    objectName: "manualItem"
+                    width: list.width - 5 - 8
+                    text: card.mask(modelData)
+                }
             }
         }
     }

@@ -50,13 +50,18 @@ Item {
             ScrollBar.vertical: ScrollBar {}
 
             // Side by side: the verdict and key facts on the left, the rest on the right. Where the
-            // right column would be too narrow for the checks table, everything stands in one column.
+            // checks table's value columns would be too narrow for a part's serial number beside the
+            // left column, everything stands in one column.
             GridLayout {
                 id: columns
                 readonly property real available: scroll.width - 56
                 // Wide enough for the facts' labels and a serial number or IMEI beside them.
                 readonly property real sideWidth: 36 + facts.labelWidth + 10 + 108
-                readonly property bool stacked: available - sideWidth - 16 < 520
+                // The table's value columns beside the left column: the card's and the line's padding,
+                // the check and result columns and three gaps go first.
+                readonly property real valueColumnBeside:
+                    (available - sideWidth - 16 - 24 - 24 - 140 - checks.resultWidth - 36) / 2
+                readonly property bool stacked: valueColumnBeside < 150
 
                 x: 28
                 y: 20
@@ -102,6 +107,7 @@ Item {
                     }
 
                     ChecksTable {
+                        id: checks
                         Layout.fillWidth: true
                         report: page.report
                         mask: page.shown
