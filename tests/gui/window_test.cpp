@@ -96,6 +96,29 @@ class WindowTest : public QObject {
     QCOMPARE(m_h.app().languageIndex(), -1);
   }
 
+  // Every screen is built again in the new language while a report shows,
+  // under the event loop the program runs.
+  void switchingTheLanguageWhileAReportShows() {
+    MainWindow window(m_h.app());
+    QVERIFY(window.Load().ok());
+    const std::string udid = m_h.Attach(Phone("clean-iphone15"));
+    DeviceState* d = m_h.WaitPhase(udid, DeviceState::Overview);
+    QVERIFY(d);
+    runLoop(200);
+    d->inspect();
+    QVERIFY(m_h.WaitPhase(udid, DeviceState::Report));
+    runLoop(200);
+    for (const char* lang : {"de", "zh-Hans", "en"}) {
+      m_h.app().setLanguage(lang);
+      runLoop(200);
+      QCOMPARE(d->ReportData()->Lang, std::string(lang));
+    }
+    d->showOverview();
+    runLoop(100);
+    m_h.app().setLanguage("de");
+    runLoop(200);
+  }
+
   void textsFormatCatalogueMessagesForQml() {
     MainWindow window(m_h.app());
     QVERIFY(window.Load().ok());
