@@ -97,7 +97,8 @@ TEST(CatalogFiles, EnglishHasEveryMessageWithItsMetadata) {
   ASSERT_TRUE(en.is_object());
   ASSERT_EQ(en.begin().key(), "@@locale");
   EXPECT_EQ(en["@@locale"], "en");
-  EXPECT_EQ(messagesOf(en).size(), 468u);
+  // The 468 messages of the first catalogue, then those added after them.
+  EXPECT_EQ(messagesOf(en).size(), 496u);
 
   std::map<std::string, int> types;
   int metadata = 0;
@@ -134,8 +135,8 @@ TEST(CatalogFiles, EnglishHasEveryMessageWithItsMetadata) {
     for (const auto& arg : argumentsOf(en[message])) used.insert(arg.first);
     EXPECT_EQ(names, used) << message;
   }
-  EXPECT_EQ(metadata, 84);
-  EXPECT_EQ(types, (std::map<std::string, int>{{"String", 76}, {"int", 32}, {"double", 8}}));
+  EXPECT_EQ(metadata, 95);
+  EXPECT_EQ(types, (std::map<std::string, int>{{"String", 91}, {"int", 34}, {"double", 8}}));
 
   // A message without metadata has no placeholder.
   for (const auto& [key, pattern] : messagesOf(en)) {
@@ -204,14 +205,14 @@ INSTANTIATE_TEST_SUITE_P(Translations, TranslationTest, testing::Values("de", "z
                          [](const auto& info) { return info.param == "de" ? "German" : "Chinese"; });
 
 TEST(CatalogFiles, AccessorsCoverAllButTheKeysWithComplexArguments) {
-  EXPECT_EQ(kAccessorCount, 450u);
+  EXPECT_EQ(kAccessorCount, 477u);
   const std::set<std::string_view> withoutAccessor(std::begin(kKeysWithoutAccessor), std::end(kKeysWithoutAccessor));
   const std::set<std::string_view> expected = {
       "valueGB",          "valueCelsius",        "storageValue",        "serialWeek",
       "serialWeekAmbiguous", "healthFromCapacity", "healthComputed",    "batteryCyclesDisagree",
       "batteryLogCyclesHigher", "faceIDFailedDetail", "rawDirectoryEntries", "statusCount",
       "partsNotNewerDetail", "chargingWatts",      "valueWatts",          "valueVolts",
-      "valueMB",          "valueWithPercent"};
+      "valueMB",          "valueWithPercent",    "capacityImplausible"};
   EXPECT_EQ(withoutAccessor, expected);
 }
 
