@@ -1,5 +1,9 @@
 #include "gui/tasks.h"
 
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <condition_variable>
 #include <mutex>
 #include <thread>
@@ -19,6 +23,16 @@ Counter& counter() {
   return *c;
 }
 
+// Background work (key generation, parsing) runs at a lower priority than
+// the interface thread, so that with many phones at once on few cores the
+// window still answers at once. Linux gives each thread its own nice value.
+void yieldToInterface() {
+  constexpr int kNicer = 5;
+  errno = 0;
+  const int now = getpriority(PRIO_PROCESS, 0);
+  if (errno == 0) setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), now + kNicer);
+}
+
 }  // namespace
 
 void StartTask(std::function<void()> task) {
@@ -28,6 +42,7 @@ void StartTask(std::function<void()> task) {
     ++c.running;
   }
   std::thread([task = std::move(task), &c]() mutable {
+    yieldToInterface();
     task();
     task = nullptr;  // what it holds goes before the count drops
     std::lock_guard lock(c.mutex);
