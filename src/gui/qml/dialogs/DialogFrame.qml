@@ -103,7 +103,8 @@ Popup {
                 x: dialog.leftPadding + dialog.availableWidth + 4
                 y: dialog.topPadding + scroll.y
                 height: scroll.height
-                policy: scroll.contentHeight > scroll.height ? ScrollBar.AlwaysOn : ScrollBar.AsNeeded
+                // A pixel of slack: the popup rounds its size, which may leave the view a fraction short.
+                policy: scroll.contentHeight > scroll.height + 1 ? ScrollBar.AlwaysOn : ScrollBar.AsNeeded
             }
 
             ColumnLayout {

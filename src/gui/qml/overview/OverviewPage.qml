@@ -49,10 +49,7 @@ Rectangle {
             contentHeight: cards.implicitHeight + 20 + 28
             boundsBehavior: Flickable.StopAtBounds
             clip: true
-            // Always drawn while there is more below, so that it shows the content goes on.
-            ScrollBar.vertical: ScrollBar {
-                policy: scroll.contentHeight > scroll.height ? ScrollBar.AlwaysOn : ScrollBar.AsNeeded
-            }
+            ScrollBar.vertical: ScrollBar {}
 
             RowLayout {
                 id: cards
