@@ -36,6 +36,18 @@ std::vector<QQuickItem*> itemsOf(QQuickWindow* window) {
   return items;
 }
 
+// A bare environment for running the program, keeping the sanitizers'
+// settings of the sanitizer build.
+QProcessEnvironment programEnvironment() {
+  const QProcessEnvironment mine = QProcessEnvironment::systemEnvironment();
+  QProcessEnvironment env;
+  env.insert("PATH", "/usr/bin:/bin");
+  for (const char* name : {"ASAN_OPTIONS", "LSAN_OPTIONS", "UBSAN_OPTIONS"}) {
+    if (mine.contains(name)) env.insert(name, mine.value(name));
+  }
+  return env;
+}
+
 // Runs the application's own kind of event loop (not processEvents) for
 // millis: deferred deletions and polishing happen as they do in the program.
 void runLoop(int millis) {
@@ -171,8 +183,7 @@ class WindowTest : public QObject {
     phone.faults.hangOn = "Pair";
     m_h.Attach(std::move(phone));
     QProcess tarnwick;
-    QProcessEnvironment env;
-    env.insert("PATH", "/usr/bin:/bin");
+    QProcessEnvironment env = programEnvironment();
     env.insert("QT_QPA_PLATFORM", "offscreen");
     env.insert("USBMUXD_SOCKET_ADDRESS", QString::fromStdString(m_h.sim().Address()));
     env.insert("XDG_CONFIG_HOME", QString::fromStdString(m_h.Dir()));  // the window's settings
@@ -189,8 +200,7 @@ class WindowTest : public QObject {
 
   void withoutADisplayTheWindowRefusesToStart() {
     QProcess tarnwick;
-    QProcessEnvironment env;
-    env.insert("PATH", "/usr/bin:/bin");
+    QProcessEnvironment env = programEnvironment();
     tarnwick.setProcessEnvironment(env);
     tarnwick.start(TARNWICK_BINARY, {"-lang", "de"});
     QVERIFY(tarnwick.waitForFinished(60000));
