@@ -24,8 +24,6 @@
 #include <filesystem>
 #include <functional>
 #include <string>
-#include <thread>
-#include <vector>
 
 #include "gui/app.h"
 #include "gui/main_window.h"
@@ -155,24 +153,20 @@ int main(int argc, char** argv) {
   gui::App app("en");
   gui::MainWindow window(app);
   if (!window.Load().ok()) return 1;
-  app.Start();
-  runUntil([] { return false; }, 300);  // the window is drawn and listening has begun
+  runUntil([] { return false; }, 300);  // the window is drawn
   const long before = peakKilobytes();
 
-  // The phones are made first (the simulator makes each one's keys), then
-  // plugged in from another thread, as usbmuxd runs beside the window.
-  std::vector<devicesim::Profile> made;
-  for (int i = 0; i < phones; ++i) made.push_back(phone(i, fast));
+  // The phones are plugged in before the window listens (the simulator
+  // makes each phone's keys as it is plugged in, which a real phone does
+  // not), so usbmuxd announces all of them at once when listening begins.
+  for (int i = 0; i < phones; ++i) {
+    if (!sim.Attach(phone(i, fast)).ok()) return 1;
+  }
   StallMeter stalls;
   stalls.Start();
   QElapsedTimer clock;
   clock.start();
-  std::thread plugging([&] {
-    for (devicesim::Profile& p : made) {
-      if (!sim.Attach(std::move(p)).ok()) std::fprintf(stderr, "gui_bench: a phone was not attached\n");
-    }
-  });
-  plugging.detach();
+  app.Start();
   if (!runUntil([&] { return all(app, size_t(phones), gui::DeviceState::Overview); }, 600000)) {
     std::fprintf(stderr, "gui_bench: not every overview showed\n");
     return 1;
