@@ -107,6 +107,16 @@ class OverviewScreenTest : public QObject {
     QVERIFY(!One(window(), "viewReportButton"));
   }
 
+  // At the smallest window the whole overview of a phone shows without scrolling.
+  void theOverviewFitsTheSmallestWindow() {
+    QVERIFY(show(Phone("clean-iphone15")));
+    window()->resize(940, 620);
+    QTRY_COMPARE(window()->height(), 620);
+    QQuickItem* scroll = One(window(), "overviewScroll");
+    QTRY_VERIFY2(scroll->property("contentHeight").toReal() <= scroll->height(),
+                 qPrintable(QString("content %1, view %2").arg(scroll->property("contentHeight").toReal()).arg(scroll->height())));
+  }
+
   void afterAnInspectionTheCardShowsEachCategorysResult() {
     DeviceState* d = show(Phone("repaired-iphone8"));
     QVERIFY(d);
@@ -128,6 +138,11 @@ class OverviewScreenTest : public QObject {
                                                  {inspect::Status::Unknown, "question"}}[statuses[i].Status]));
     }
     QVERIFY(Named(window(), "categoryUnread").empty());
+    // This phone keeps nothing in iCloud: its details link is inert.
+    QCOMPARE(TextOf(One(window(), "icloudState")), QString("Off"));
+    QVERIFY(!One(window(), "icloudDetails")->isEnabled());
+    Click(window(), One(window(), "icloudDetails"));
+    QVERIFY(!m_h.app().icloudOpen());
 
     Click(window(), One(window(), "viewReportButton"));
     QCOMPARE(d->phase(), int(DeviceState::Report));
@@ -144,25 +159,41 @@ class OverviewScreenTest : public QObject {
     QCOMPARE(Named(window(), "factValue").front(), value.data());
   }
 
-  // A device name made of markup shows as those characters, on the screen and in the details.
-  void aHostileDeviceNameIsShownAsPlainText() {
+  // Device texts made of markup show as those characters: the name on the
+  // screen and in the details, a storage chip's model in the storage dialog.
+  void hostileDeviceTextsAreShownAsPlainText() {
     devicesim::Profile phone = Phone("clean-iphone15");
     const QString name = "<img src=\"file:///nonexistent.png\"><b>Mallory</b>";
     SetRootValue(phone, "DeviceName", name.toStdString());
+    for (plistx::Value& entry : *(*phone.dict["IORegistry"].AsDict())["Entries"].AsArray()) {
+      plistx::Dictionary* fields = entry.AsDict();
+      if (plistx::String(plistx::Path(*fields, {"Class"})).value_or("") != "AppleANS3NVMeController") continue;
+      (*(*fields)["Properties"].AsDict())["Model Number"] = name.toStdString();
+    }
     DeviceState* d = show(std::move(phone));
     QVERIFY(d);
+    QCOMPARE(TextOf(One(window(), "homeTitle")), name);
+    const auto shownAsPlainText = [&] {
+      int shown = 0;
+      for (QQuickItem* item : ItemsOf(window())) {
+        const QString text = item->property("text").toString();
+        if (!text.contains('<')) continue;
+        shown += text == name;
+        if (item->property("textFormat").toInt() != Qt::PlainText) {
+          qWarning("%s shows markup as format %d", item->metaObject()->className(), item->property("textFormat").toInt());
+          return -1;
+        }
+      }
+      return shown;
+    };
     m_h.app().setDetailsOpen(true);
     QVERIFY(WaitFor([&] { return IsOpen(window(), "detailsDialog"); }));
-
-    int shown = 0;
-    for (QQuickItem* item : ItemsOf(window())) {
-      const QString text = item->property("text").toString();
-      if (!text.contains('<')) continue;
-      shown += text == name;
-      QVERIFY2(item->property("textFormat").toInt() == Qt::PlainText, qPrintable(item->metaObject()->className()));
-    }
-    QVERIFY(shown >= 3);  // the home bar, the sidebar and the details' device name
-    QCOMPARE(TextOf(One(window(), "homeTitle")), name);
+    QVERIFY(shownAsPlainText() >= 3);  // the home bar, the sidebar and the details' device name
+    m_h.app().setDetailsOpen(false);
+    m_h.app().setStorageOpen(true);
+    QVERIFY(WaitFor([&] { return IsOpen(window(), "storageDialog"); }));
+    QCOMPARE(TextOf(Within(window(), InDialog(window(), "storageDialog", "chipCard"), "kvValue")), name);
+    QVERIFY(shownAsPlainText() >= 3);
   }
 
   void theWarrantyLinkCopiesTheSerialAndOpensThePage() {
