@@ -93,7 +93,8 @@ class OverviewObjectTest : public QObject {
   }
 
   void bytesReadInMegabytesUpToAGigabyte() {
-    QCOMPARE(BytesText("en", 999'999'999), std::string("1000.00 MB"));
+    // Just below a gigabyte still reads in megabytes (grouped as the catalogue's number form does).
+    QCOMPARE(BytesText("en", 999'999'999), std::string("1,000.00 MB"));
     QCOMPARE(BytesText("en", 1'000'000'000), std::string("1.00 GB"));
     QCOMPARE(BytesText("de", 56'610'000'000), std::string("56,61 GB"));
   }
