@@ -2,7 +2,9 @@
 // switch and closes by its button or Escape, follows a language switch,
 // goes with a change of device, comes back with the overview, and lays out
 // its content as the window's width and the device's records allow.
+#include <QEventLoop>
 #include <QStandardPaths>
+#include <QTimer>
 #include <QTest>
 
 #include <set>
@@ -30,6 +32,13 @@ const DialogCase kDialogs[] = {
     {"storageDialog", &App::setStorageOpen, &App::storageOpen, ""},
     {"icloudDialog", &App::setIcloudOpen, &App::icloudOpen, "iCloudDetailsTitle"},
 };
+
+// Runs the event loop as the program does, deferred deletions included.
+void runLoop(int millis) {
+  QEventLoop loop;
+  QTimer::singleShot(millis, &loop, &QEventLoop::quit);
+  loop.exec();
+}
 
 }  // namespace
 
@@ -101,6 +110,28 @@ class OverviewDialogsTest : public QObject {
     QCOMPARE(TextOf(Within(window(), InDialog(window(), "batteryDialog", "chargingRow"), "kvValue")),
              QString::fromStdString(locales::Format("de", "chargingWatts", {{"state", locales::Format("de", "chargingNow")},
                                                                             {"watts", 5.1}})));
+  }
+
+  // Every dialog is built again in each language under the event loop the
+  // program runs, the old overview let go of while its screen follows.
+  void everyDialogSurvivesLanguageSwitchesUnderTheProgramsLoop() {
+    DeviceState* d = show(Phone("clean-iphone15"));
+    QVERIFY(d);
+    d->inspect();
+    QVERIFY(m_h.WaitPhase(d->Dev().UDID, DeviceState::Report));
+    d->showOverview();
+    runLoop(100);
+    for (const DialogCase& c : kDialogs) {
+      QVERIFY(opens(c));
+      for (const char* lang : {"de", "zh-Hans", "en"}) {
+        app().setLanguage(lang);
+        runLoop(150);
+        QVERIFY2(IsOpen(window(), c.name), c.name);
+      }
+      (app().*c.open)(false);
+      runLoop(50);
+    }
+    QCOMPARE(d->OverviewData()->Lang, std::string("en"));
   }
 
   // A dialog never shows another phone's data: choosing another device closes it.
