@@ -33,7 +33,8 @@ QVariantList sectionList(const std::vector<inspect::Section>& sections) {
 // The inspect card: every category, with its result once there is a report.
 QVariantMap inspectionMap(std::string_view lang, const inspect::Report* report) {
   QVariantList categories;
-  const std::vector<inspect::CategoryStatus> statuses = report ? report->CategoryStatuses() : std::vector<inspect::CategoryStatus>{};
+  std::vector<inspect::CategoryStatus> statuses;
+  if (report) statuses = report->CategoryStatuses();
   for (const std::string& name : inspect::Categories(lang)) {
     inspect::Status status = inspect::Status::Unknown;
     for (const inspect::CategoryStatus& c : statuses) {

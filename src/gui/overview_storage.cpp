@@ -33,8 +33,8 @@ QVariantMap StorageCardMap(std::string_view lang, const inspect::Overview& o) {
   if (!bar) return map;
   const double used = double(total - free) / double(total);
   map["usedFraction"] = used;
-  map["usedText"] = Q(locales::Format(lang, "valueWithPercent",
-                                      {{"value", BytesText(lang, total - free)}, {"percent", std::llround(100 * used)}}));
+  const locales::Args usedArgs{{"value", BytesText(lang, total - free)}, {"percent", std::llround(100 * used)}};
+  map["usedText"] = Q(locales::Format(lang, "valueWithPercent", usedArgs));
   map["freeText"] = Q(BytesText(lang, free));
   return map;
 }

@@ -80,7 +80,8 @@ class OverviewDialogsTest : public QObject {
       // By the overview's own buttons where it has them.
       QVERIFY2(opens(c), c.name);
       if (*c.titleKey) {
-        QCOMPARE(TextOf(InDialog(window(), c.name, "dialogTitle")), QString::fromStdString(locales::Format("en", c.titleKey)));
+        QCOMPARE(TextOf(InDialog(window(), c.name, "dialogTitle")),
+                 QString::fromStdString(locales::Format("en", c.titleKey)));
       }
       Click(window(), InDialog(window(), c.name, "closeButton"));
       QVERIFY2(!(app().*c.isOpen)(), c.name);
@@ -108,8 +109,8 @@ class OverviewDialogsTest : public QObject {
     QCOMPARE(TextOf(InDialog(window(), "batteryDialog", "dialogTitle")),
              QString::fromStdString(locales::Format("de", "batteryDetailsTitle")));
     QCOMPARE(TextOf(Within(window(), InDialog(window(), "batteryDialog", "chargingRow"), "kvValue")),
-             QString::fromStdString(locales::Format("de", "chargingWatts", {{"state", locales::Format("de", "chargingNow")},
-                                                                            {"watts", 5.1}})));
+             QString::fromStdString(locales::Format(
+                 "de", "chargingWatts", {{"state", locales::Format("de", "chargingNow")}, {"watts", 5.1}})));
   }
 
   // Every dialog is built again in each language under the event loop the

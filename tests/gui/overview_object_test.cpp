@@ -269,7 +269,8 @@ class OverviewObjectTest : public QObject {
     clipboard.takes = false;
     clipboard.held.clear();
     QCOMPARE(object.checkWarranty(),
-             QString::fromStdString(locales::Format("en", "toastCopyFailed", {{"error", text("en", "errorClipboard")}})));
+             QString::fromStdString(
+                 locales::Format("en", "toastCopyFailed", {{"error", text("en", "errorClipboard")}})));
     opener.opens = false;
     QVERIFY(object.checkWarranty().contains(kCoverageUrl));
 

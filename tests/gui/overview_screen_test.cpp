@@ -113,8 +113,9 @@ class OverviewScreenTest : public QObject {
     window()->resize(940, 620);
     QTRY_COMPARE(window()->height(), 620);
     QQuickItem* scroll = One(window(), "overviewScroll");
-    QTRY_VERIFY2(scroll->property("contentHeight").toReal() <= scroll->height(),
-                 qPrintable(QString("content %1, view %2").arg(scroll->property("contentHeight").toReal()).arg(scroll->height())));
+    const auto content = [&] { return scroll->property("contentHeight").toReal(); };
+    QTRY_VERIFY2(content() <= scroll->height(),
+                 qPrintable(QString("content %1, view %2").arg(content()).arg(scroll->height())));
   }
 
   void afterAnInspectionTheCardShowsEachCategorysResult() {
@@ -180,7 +181,8 @@ class OverviewScreenTest : public QObject {
         if (!text.contains('<')) continue;
         shown += text == name;
         if (item->property("textFormat").toInt() != Qt::PlainText) {
-          qWarning("%s shows markup as format %d", item->metaObject()->className(), item->property("textFormat").toInt());
+          const int format = item->property("textFormat").toInt();
+          qWarning("%s shows markup as format %d", item->metaObject()->className(), format);
           return -1;
         }
       }
