@@ -19,12 +19,6 @@ QtObject {
     readonly property int radius: 7
     readonly property color sidebarFill: mix(background, text, 0.035)
 
-    // Families tried first for Chinese text, in order; the first one installed wins. Latin text keeps
-    // the system font, and glyphs it lacks fall back to an installed CJK font.
-    readonly property var cjkFamilies: ["Noto Sans CJK SC", "Source Han Sans SC", "WenQuanYi Micro Hei",
-        "Droid Sans Fallback", "Noto Sans SC"]
-    readonly property string cjkFamily: firstInstalled(cjkFamilies)
-
 
     // The colour c with its alpha multiplied by p (0..1).
     function alpha(c, p) {
@@ -49,23 +43,16 @@ QtObject {
         }
     }
 
-    // The font family for a language tag: a CJK family for Chinese, else empty (the system font).
+    // The font family for a language tag. Every language keeps the system font, so Latin letters and
+    // digits look the same in all three; Chinese characters fall back to an installed CJK font (a
+    // CJK family first would draw the Latin text too, in its synthetic bold).
     function familyFor(lang) {
-        return String(lang).startsWith("zh") ? cjkFamily : ""
+        return ""
     }
 
     // The weight that reads as semi-bold in a language. CJK fonts often come in regular and bold only,
     // where a 600 weight falls back to regular, so Chinese uses bold.
     function semiBoldFor(lang) {
-        return familyFor(lang) !== "" ? Font.Bold : Font.DemiBold
-    }
-
-    function firstInstalled(names) {
-        const installed = Qt.fontFamilies()
-        for (const name of names) {
-            if (installed.indexOf(name) >= 0)
-                return name
-        }
-        return ""
+        return String(lang).startsWith("zh") ? Font.Bold : Font.DemiBold
     }
 }
