@@ -23,7 +23,11 @@ base::Result<Json> decode(std::string_view bytes) {
 }
 
 base::Result<Text> text(const JsonFields& fields, std::string_view zh, std::string_view en) {
-  return Text{TRY(fields.String(zh)), TRY(fields.String(en))};
+  // Each TRY on its own line: leaving a braced initializer half made would
+  // skip the destructor of the member already built.
+  std::string zhText = TRY(fields.String(zh));
+  std::string enText = TRY(fields.String(en));
+  return Text{std::move(zhText), std::move(enText)};
 }
 
 base::Result<Color> color(const Json& value, const std::string& where) {

@@ -120,7 +120,10 @@ base::Result<Loaded> rebuild(std::string text, const plistx::Dictionary* payload
     if (step < std::numeric_limits<int>::min() || step > std::numeric_limits<int>::max()) {
       return Damaged(at + ".Step", "out of range");
     }
-    StepError value{static_cast<Step>(step), TRY(ReadText(plistx::Get(*payload, "Target"), at + ".Target")), base::Error("")};
+    // TRY stays out of braced initializers: leaving one half made skips the
+    // destructors of the members already built.
+    std::string target = TRY(ReadText(plistx::Get(*payload, "Target"), at + ".Target"));
+    StepError value{static_cast<Step>(step), std::move(target), base::Error("")};
     if (const plistx::Value* index = plistx::Get(*payload, "ErrCause")) {
       const int64_t i = plistx::Int(*index);
       if (!index->IsInteger() || i < 0 || static_cast<uint64_t>(i) >= causes.size()) {
@@ -135,12 +138,15 @@ base::Result<Loaded> rebuild(std::string text, const plistx::Dictionary* payload
     return Loaded{base::Error::WithPayload(std::move(text), std::move(value), std::move(causes))};
   }
   if (kind == "usbmux") {
-    usbmux::ResultError value{TRY(ReadText(plistx::Get(*payload, "Op"), at + ".Op")), TRY(readInt(*payload, "Code", at))};
+    std::string op = TRY(ReadText(plistx::Get(*payload, "Op"), at + ".Op"));
+    const int64_t code = TRY(readInt(*payload, "Code", at));
+    usbmux::ResultError value{std::move(op), code};
     return Loaded{base::Error::WithPayload(std::move(text), std::move(value), std::move(causes))};
   }
   if (kind == "lockdown") {
-    lockdown::Error value{TRY(ReadText(plistx::Get(*payload, "Request"), at + ".Request")),
-                          TRY(ReadText(plistx::Get(*payload, "Code"), at + ".Code"))};
+    std::string request = TRY(ReadText(plistx::Get(*payload, "Request"), at + ".Request"));
+    std::string code = TRY(ReadText(plistx::Get(*payload, "Code"), at + ".Code"));
+    lockdown::Error value{std::move(request), std::move(code)};
     return Loaded{base::Error::WithPayload(std::move(text), std::move(value), std::move(causes))};
   }
   if (kind == "afc") {

@@ -163,8 +163,15 @@ base::Result<std::vector<services::App>> readApps(const Dictionary& d, std::stri
   for (size_t i = 0; i < items->size(); ++i) {
     const std::string w = at(at(where, "Apps"), i);
     const Dictionary* e = TRY(entryAt(*items, i, at(where, "Apps")));
-    out.push_back({TRY(textAt(*e, "BundleID", w)), TRY(textAt(*e, "Name", w)), TRY(textAt(*e, "Version", w)),
-                   TRY(textAt(*e, "Type", w)), TRY(intAt(*e, "DiskUsage", w))});
+    // One TRY per statement: leaving a braced initializer half made would
+    // skip the destructors of the members already built.
+    services::App app;
+    app.BundleID = TRY(textAt(*e, "BundleID", w));
+    app.Name = TRY(textAt(*e, "Name", w));
+    app.Version = TRY(textAt(*e, "Version", w));
+    app.Type = TRY(textAt(*e, "Type", w));
+    app.DiskUsage = TRY(intAt(*e, "DiskUsage", w));
+    out.push_back(std::move(app));
   }
   return out;
 }
@@ -175,9 +182,13 @@ base::Result<services::MCInfo> readMC(const Dictionary& d, std::string_view wher
   for (size_t i = 0; i < items->size(); ++i) {
     const std::string w = at(at(where, "Profiles"), i);
     const Dictionary* e = TRY(entryAt(*items, i, at(where, "Profiles")));
-    info.Profiles.push_back({TRY(textAt(*e, "Identifier", w)), TRY(textAt(*e, "DisplayName", w)),
-                             TRY(textAt(*e, "Organization", w)), TRY(boolAt(*e, "IsMDM", w)),
-                             TRY(boolAt(*e, "RemovalDisallowed", w))});
+    services::Profile profile;
+    profile.Identifier = TRY(textAt(*e, "Identifier", w));
+    profile.DisplayName = TRY(textAt(*e, "DisplayName", w));
+    profile.Organization = TRY(textAt(*e, "Organization", w));
+    profile.IsMDM = TRY(boolAt(*e, "IsMDM", w));
+    profile.RemovalDisallowed = TRY(boolAt(*e, "RemovalDisallowed", w));
+    info.Profiles.push_back(std::move(profile));
   }
   info.Cloud = TRY(optDict(d, "Cloud", where));
   info.CloudErr = TRY(optError(d, "CloudErr", where));

@@ -28,7 +28,10 @@ base::Result<usbmux::Device> choose(std::string_view lang, const std::string& ud
 }
 
 base::Result<OpenedDevice> open(const usbmux::Device& dev) {
-  return OpenedDevice{dev, TRY(device::Open(dev))};
+  // TRY stays out of the braced initializer: leaving a statement expression
+  // half way through one skips the destructors of the members already made.
+  auto client = TRY(device::Open(dev));
+  return OpenedDevice{dev, std::move(client)};
 }
 
 // Pairs until the user answers: a pending dialog or a locked screen is
