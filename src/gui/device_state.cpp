@@ -9,6 +9,7 @@
 #include "inspect/analysis.h"
 #include "inspect/error_text.h"
 #include "inspect/identity.h"
+#include "inspect/view.h"
 #include "locales/format.h"
 
 namespace gui {
@@ -43,13 +44,7 @@ QString DeviceState::title() const {
 
 QString DeviceState::subtitle() const {
   if (m_overview) {
-    std::string line;
-    for (const std::string* part : {&m_overview->Summary.Marketing, &m_overview->Summary.Capacity}) {
-      if (part->empty()) continue;
-      if (!line.empty()) line += " · ";
-      line += *part;
-    }
-    return qs(line);
+    return qs(inspect::JoinNonEmpty({m_overview->Summary.Marketing, m_overview->Summary.Capacity}, " · "));
   }
   auto [model, known] = inspect::LookupModel(m_basic.ProductType, m_lang);
   return qs(model.Name.empty() ? m_basic.ProductType : model.Name);

@@ -3,16 +3,14 @@
 
 #include "gui/overview_maps.h"
 #include "gui/overview_texts.h"
+#include "inspect/view.h"
 #include "locales/messages.h"
 
 namespace gui {
 namespace {
 
 // The non-empty ones of a and b, joined by " · ".
-std::string joinDot(const std::string& a, const std::string& b) {
-  if (a.empty() || b.empty()) return a + b;
-  return a + " · " + b;
-}
+std::string joinDot(const std::string& a, const std::string& b) { return inspect::JoinNonEmpty({a, b}, " · "); }
 
 QVariantMap usage(std::string_view lang, const std::string& label, int64_t bytes, const char* color) {
   return {{"label", Q(label)}, {"bytes", double(bytes)}, {"text", Q(BytesText(lang, bytes))}, {"color", color}};

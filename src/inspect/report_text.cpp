@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "inspect/report.h"
+#include "inspect/view.h"
 #include "inspect/terminal_text.h"
 #include "inspect/time_text.h"
 #include "locales/messages.h"
@@ -28,16 +29,6 @@ class lines {
   std::string m_text;
 };
 
-std::string joined(const std::vector<std::string>& parts, std::string_view sep) {
-  std::string out;
-  for (const std::string& p : parts) {
-    if (p.empty()) continue;
-    if (!out.empty()) out += sep;
-    out += p;
-  }
-  return out;
-}
-
 std::string verdictLine(const Report& r, const locales::Messages& m) {
   constexpr std::array kOrder{Status::Pass, Status::Info, Status::Warn, Status::Fail, Status::Unknown};
   std::vector<std::string> counts;
@@ -46,7 +37,7 @@ std::string verdictLine(const Report& r, const locales::Messages& m) {
     for (const Check& c : r.Checks) n += StatusString(c.Status) == StatusString(s) ? 1 : 0;
     counts.push_back(m.Format("statusCount", {{"status", StatusLabel(s, r.Lang)}, {"count", n}}));
   }
-  return m.ReportVerdict(r.Verdict().first, joined(counts, " · "));
+  return m.ReportVerdict(r.Verdict().first, JoinNonEmpty(counts, " · "));
 }
 
 void header(const Report& r, const locales::Messages& m, lines& out) {
@@ -54,12 +45,12 @@ void header(const Report& r, const locales::Messages& m, lines& out) {
   out.add(m.ReportTime(LocalDateTime(r.Time)));
   out.blank();
   const Summary& s = r.Summary;
-  out.add(joined({s.Marketing, s.Capacity, s.ModelNumber}, "  "));
+  out.add(JoinNonEmpty({s.Marketing, s.Capacity, s.ModelNumber}, "  "));
   out.add(m.ReportSerial(s.Serial, s.IOS));
   out.add(verdictLine(r, m));
   std::vector<std::string> issues;
   for (const Check& c : r.Issues()) issues.push_back(c.Headline());
-  if (!issues.empty()) out.add(m.ReportIssues(joined(issues, " · ")));
+  if (!issues.empty()) out.add(m.ReportIssues(JoinNonEmpty(issues, " · ")));
 }
 
 void checks(const Report& r, const locales::Messages& m, lines& out) {

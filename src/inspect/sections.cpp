@@ -4,6 +4,7 @@
 #include <fmt/format.h>
 
 #include "devtable/current.h"
+#include "inspect/view.h"
 #include "inspect/analysis.h"
 #include "inspect/format_value.h"
 #include "inspect/parts.h"
@@ -33,16 +34,6 @@ class sectionBuilder {
   Section m_section;
 };
 
-std::string joinNonEmpty(std::initializer_list<std::string> parts, std::string_view sep) {
-  std::string out;
-  for (const std::string& p : parts) {
-    if (p.empty()) continue;
-    if (!out.empty()) out += sep;
-    out += p;
-  }
-  return out;
-}
-
 std::string gigabytes(std::string_view lang, int64_t bytes) {
   return locales::Format(lang, "valueGB", {{"gb", static_cast<double>(bytes) / 1e9}});
 }
@@ -58,7 +49,7 @@ std::optional<int64_t> diskFigure(const view& v, std::string_view key) {
 std::string chipText(const view& v) {
   std::optional<int64_t> chip = v.num("ChipID");
   if (!chip || *chip <= 0) return {};
-  return joinNonEmpty({fmt::format("0x{:04X}", *chip), v.str("HardwarePlatform")}, " · ");
+  return JoinNonEmpty({fmt::format("0x{:04X}", *chip), v.str("HardwarePlatform")}, " · ");
 }
 
 std::string storageText(const analysis& a) {
@@ -81,9 +72,9 @@ void hardwareSection(const analysis& a, std::vector<Section>& out) {
   b.add(a.m.FieldBoardModel(), a.v.str("HardwareModel"));
   b.add(a.m.FieldChip(), chipText(a.v));
   b.add(a.m.FieldCPUArchitecture(), a.v.str("CPUArchitecture"));
-  b.add(a.m.FieldProcessor(), joinNonEmpty({facts.Chip.In(a.lang), facts.Frequency}, " · "));
+  b.add(a.m.FieldProcessor(), JoinNonEmpty({facts.Chip.In(a.lang), facts.Frequency}, " · "));
   b.add(a.m.FieldCPUCores(), facts.Cores);
-  b.add(a.m.FieldScreen(), joinNonEmpty({facts.ScreenSize.In(a.lang), facts.Resolution}, " · "));
+  b.add(a.m.FieldScreen(), JoinNonEmpty({facts.ScreenSize.In(a.lang), facts.Resolution}, " · "));
   b.add(a.m.FieldReleaseDate(), facts.ReleaseDate.In(a.lang));
   b.add(a.m.FieldColor(), colorText(a.lang, s.ProductType, device, true));
   b.add(a.m.FieldEnclosureColor(), colorText(a.lang, s.ProductType, enclosure, false));

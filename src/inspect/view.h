@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include "inspect/raw_data.h"
 #include "plistx/value.h"
@@ -74,6 +75,8 @@ class view {
 std::string TrimmedText(const plistx::Value* v);
 // Text with surrounding white space removed.
 std::string Trim(std::string_view s);
+// The non-empty ones of parts, in order, with sep between them.
+std::string JoinNonEmpty(const std::vector<std::string>& parts, std::string_view sep);
 // Whether a and b are equal when ASCII letters are compared without case.
 bool EqualFold(std::string_view a, std::string_view b);
 
