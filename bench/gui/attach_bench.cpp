@@ -25,8 +25,8 @@
 #include <functional>
 #include <string>
 
-#include "gui/app.h"
-#include "gui/main_window.h"
+#include "gui/app/app.h"
+#include "gui/app/main_window.h"
 #include "profile.h"
 #include "realistic_timing.h"
 #include "simulator.h"

@@ -14,8 +14,8 @@
 #include <filesystem>
 
 #include "device/device.h"
-#include "inspect/analysis.h"
-#include "inspect/collect.h"
+#include "inspect/checks/analysis.h"
+#include "inspect/collect/collect.h"
 #include "lockdown/pairing.h"
 #include "profile.h"
 #include "realistic_timing.h"

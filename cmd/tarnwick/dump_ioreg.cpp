@@ -1,7 +1,7 @@
 #include "dump_ioreg.h"
 
-#include "inspect/open_device.h"
-#include "inspect/write_file.h"
+#include "inspect/collect/open_device.h"
+#include "base/write_file.h"
 #include "locales/format.h"
 #include "output.h"
 #include "probe/probe.h"
@@ -14,7 +14,7 @@ constexpr size_t kSummaryValueLimit = 300;
 base::Status probeInto(lockdown::Client& client, const std::string& path) {
   probe::Report report;
   TRY(probe::Probe(client, path, report));
-  return inspect::WriteFile(path + ".txt", probe::Summary(report, kSummaryValueLimit));
+  return base::WriteFile(path + ".txt", probe::Summary(report, kSummaryValueLimit));
 }
 
 }  // namespace

@@ -3,11 +3,11 @@
 #include <cstdlib>
 
 #include "device/device.h"
-#include "inspect/analysis.h"
-#include "inspect/capture.h"
-#include "inspect/collect.h"
-#include "inspect/open_device.h"
-#include "inspect/step.h"
+#include "inspect/checks/analysis.h"
+#include "inspect/capture/capture.h"
+#include "inspect/collect/collect.h"
+#include "inspect/collect/open_device.h"
+#include "inspect/collect/step.h"
 #include "locales/format.h"
 #include "output.h"
 

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "base/result.h"
-#include "inspect/time.h"
+#include "inspect/text/time.h"
 
 namespace cli {
 

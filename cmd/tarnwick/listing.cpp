@@ -5,7 +5,7 @@
 #include <cerrno>
 #include <cstring>
 
-#include "inspect/terminal_text.h"
+#include "inspect/text/terminal_text.h"
 #include "lockdown/basic.h"
 
 namespace cli {

@@ -4,7 +4,7 @@
 
 #include <cstdio>
 
-#include "inspect/write_file.h"
+#include "base/write_file.h"
 
 namespace cli {
 
@@ -12,7 +12,7 @@ base::Status WriteStdout(std::string_view text) {
   // Straight to the descriptor: a buffered stream would only fail later, at
   // exit, where the error could no longer change the exit status.
   std::fflush(stdout);
-  return inspect::WriteAll(STDOUT_FILENO, std::span(reinterpret_cast<const uint8_t*>(text.data()), text.size()));
+  return base::WriteAll(STDOUT_FILENO, std::span(reinterpret_cast<const uint8_t*>(text.data()), text.size()));
 }
 
 void PrintErr(std::string_view text) { std::fwrite(text.data(), 1, text.size(), stderr); }

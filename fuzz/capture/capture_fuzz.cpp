@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "inspect/analysis.h"
-#include "inspect/capture.h"
+#include "inspect/checks/analysis.h"
+#include "inspect/capture/capture.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   auto capture = inspect::DecodeCapture(std::span<const uint8_t>(data, size));

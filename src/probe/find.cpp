@@ -1,6 +1,6 @@
 #include <re2/re2.h>
 
-#include "inspect/format_value.h"
+#include "inspect/report/format_value.h"
 #include "probe/probe.h"
 
 namespace probe {

@@ -1,6 +1,6 @@
 #include "probe/probe.h"
 
-#include "inspect/write_file.h"
+#include "base/write_file.h"
 #include "plistx/codec.h"
 
 namespace probe {
@@ -52,7 +52,7 @@ base::Status Probe(lockdown::Client& client, const std::string& path, Report& re
   runQueries(**relay, report, out);
   auto bytes = plistx::EncodeBinary(plistx::Value(std::move(out)));
   if (!bytes.ok()) return bytes.error();
-  return inspect::WriteFile(path, *bytes);
+  return base::WriteFile(path, *bytes);
 }
 
 }  // namespace probe

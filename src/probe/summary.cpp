@@ -1,7 +1,7 @@
 #include <fmt/format.h>
 
-#include "inspect/format_value.h"
-#include "inspect/terminal_text.h"
+#include "inspect/report/format_value.h"
+#include "inspect/text/terminal_text.h"
 #include "plistx/utf.h"
 #include "probe/probe.h"
 

@@ -7,8 +7,8 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "gui/main_window.h"
-#include "gui/tasks.h"
+#include "gui/app/main_window.h"
+#include "gui/common/tasks.h"
 
 namespace gui::testing {
 

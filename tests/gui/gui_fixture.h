@@ -14,8 +14,8 @@
 #include <string>
 #include <vector>
 
-#include "gui/app.h"
-#include "gui/device_state.h"
+#include "gui/app/app.h"
+#include "gui/device/device_state.h"
 #include "profile.h"
 #include "simulator.h"
 

@@ -4,9 +4,9 @@
 #include <QTest>
 
 #include "gui_fixture.h"
-#include "inspect/analysis.h"
-#include "inspect/overview.h"
-#include "inspect/step.h"
+#include "inspect/checks/analysis.h"
+#include "inspect/overview/overview.h"
+#include "inspect/collect/step.h"
 
 using namespace gui;
 using namespace gui::testing;

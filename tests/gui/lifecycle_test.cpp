@@ -4,9 +4,9 @@
 #include <QSignalSpy>
 #include <QTest>
 
-#include "gui/device_list_model.h"
+#include "gui/device/device_list_model.h"
 #include "gui_fixture.h"
-#include "inspect/error_text.h"
+#include "inspect/collect/error_text.h"
 #include "usbmux/usbmux.h"
 
 using namespace gui;

@@ -9,7 +9,7 @@
 
 #include <set>
 
-#include "gui/main_window.h"
+#include "gui/app/main_window.h"
 #include "gui_fixture.h"
 #include "locales/format.h"
 #include "screen_items.h"

@@ -6,11 +6,11 @@
 #include <chrono>
 #include <memory>
 
-#include "gui/clipboard.h"
-#include "gui/link_opener.h"
-#include "gui/overview_object.h"
-#include "gui/overview_texts.h"
-#include "gui/storage_bar.h"
+#include "gui/common/clipboard.h"
+#include "gui/common/link_opener.h"
+#include "gui/overview/overview_object.h"
+#include "gui/overview/overview_texts.h"
+#include "gui/drawings/storage_bar.h"
 #include "locales/format.h"
 
 using namespace gui;

@@ -6,9 +6,9 @@
 #include <QStandardPaths>
 #include <QTest>
 
-#include "gui/clipboard.h"
-#include "gui/link_opener.h"
-#include "gui/main_window.h"
+#include "gui/common/clipboard.h"
+#include "gui/common/link_opener.h"
+#include "gui/app/main_window.h"
 #include "gui_fixture.h"
 #include "locales/format.h"
 #include "screen_items.h"

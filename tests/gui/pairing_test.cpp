@@ -3,7 +3,7 @@
 #include <QTest>
 
 #include "gui_fixture.h"
-#include "inspect/error_text.h"
+#include "inspect/collect/error_text.h"
 #include "lockdown/errors.h"
 
 using namespace gui;

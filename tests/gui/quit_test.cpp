@@ -7,9 +7,9 @@
 
 #include <chrono>
 
-#include "gui/main_window.h"
+#include "gui/app/main_window.h"
 #include "gui_fixture.h"
-#include "inspect/error_text.h"
+#include "inspect/collect/error_text.h"
 #include "lockdown/errors.h"
 
 using namespace gui;

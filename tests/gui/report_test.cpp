@@ -16,13 +16,13 @@
 #include <set>
 #include <sys/resource.h>
 
-#include "gui/clipboard.h"
-#include "gui/id_mask.h"
-#include "gui/main_window.h"
-#include "gui/report_export.h"
-#include "gui/report_object.h"
+#include "gui/common/clipboard.h"
+#include "gui/common/id_mask.h"
+#include "gui/app/main_window.h"
+#include "gui/report/report_export.h"
+#include "gui/report/report_object.h"
 #include "gui_fixture.h"
-#include "inspect/time_text.h"
+#include "inspect/text/time_text.h"
 #include "locales/format.h"
 
 using namespace gui;

@@ -14,9 +14,9 @@
 
 #include <thread>
 
-#include "gui/languages.h"
-#include "gui/main_window.h"
-#include "gui/poster.h"
+#include "gui/common/languages.h"
+#include "gui/app/main_window.h"
+#include "gui/common/poster.h"
 #include "gui_fixture.h"
 #include "locales/format.h"
 

@@ -11,7 +11,7 @@
 
 #include "devtable/builtin.h"
 #include "devtable/current.h"
-#include "inspect/analysis.h"
+#include "inspect/checks/analysis.h"
 #include "sim_phone.h"
 
 namespace inspect {

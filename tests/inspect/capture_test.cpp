@@ -6,9 +6,9 @@
 #include <fstream>
 
 #include "device/device.h"
-#include "inspect/analysis.h"
-#include "inspect/capture.h"
-#include "inspect/error_text.h"
+#include "inspect/checks/analysis.h"
+#include "inspect/capture/capture.h"
+#include "inspect/collect/error_text.h"
 #include "lockdown/errors.h"
 #include "plistx/codec.h"
 #include "services/afc_packet.h"

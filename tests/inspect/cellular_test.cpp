@@ -2,7 +2,7 @@
 // list of things to check by hand.
 #include <gtest/gtest.h>
 
-#include "inspect/analysis.h"
+#include "inspect/checks/analysis.h"
 
 namespace inspect {
 namespace {

@@ -1,15 +1,15 @@
 // The collection against simulated phones: what it reads, what it records
 // when reading fails, and how it replaces a session that broke.
-#include "inspect/collect.h"
+#include "inspect/collect/collect.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 
 #include "device/device.h"
-#include "inspect/error_text.h"
-#include "inspect/scrub.h"
-#include "inspect/session.h"
+#include "inspect/collect/error_text.h"
+#include "inspect/collect/scrub.h"
+#include "inspect/collect/session.h"
 #include "lockdown/errors.h"
 #include "services/diagnostics.h"
 #include "sim_phone.h"

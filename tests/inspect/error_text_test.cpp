@@ -1,8 +1,8 @@
-#include "inspect/error_text.h"
+#include "inspect/collect/error_text.h"
 
 #include <gtest/gtest.h>
 
-#include "inspect/step.h"
+#include "inspect/collect/step.h"
 #include "locales/format.h"
 #include "lockdown/errors.h"
 #include "services/errors.h"

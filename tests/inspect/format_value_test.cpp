@@ -5,9 +5,9 @@
 #include <fmt/format.h>
 #include <limits>
 
-#include "inspect/format_value.h"
-#include "inspect/terminal_text.h"
-#include "inspect/time_text.h"
+#include "inspect/report/format_value.h"
+#include "inspect/text/terminal_text.h"
+#include "inspect/text/time_text.h"
 #include "tz_scope.h"
 
 namespace inspect {

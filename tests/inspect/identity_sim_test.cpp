@@ -7,8 +7,8 @@
 #include <utility>
 #include <vector>
 
-#include "inspect/analysis.h"
-#include "inspect/collect.h"
+#include "inspect/checks/analysis.h"
+#include "inspect/collect/collect.h"
 #include "sim_phone.h"
 
 namespace inspect {

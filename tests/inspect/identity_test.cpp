@@ -5,7 +5,7 @@
 
 #include <chrono>
 
-#include "inspect/analysis.h"
+#include "inspect/checks/analysis.h"
 
 namespace inspect {
 namespace {

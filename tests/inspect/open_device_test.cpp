@@ -2,7 +2,7 @@
 // locked and refused answers, against simulated phones.
 #include <gtest/gtest.h>
 
-#include "inspect/open_device.h"
+#include "inspect/collect/open_device.h"
 #include "lockdown/errors.h"
 #include "locales/format.h"
 #include "sim_phone.h"

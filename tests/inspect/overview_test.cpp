@@ -4,8 +4,8 @@
 
 #include "devtable/builtin.h"
 #include "devtable/current.h"
-#include "inspect/overview.h"
-#include "inspect/time_text.h"
+#include "inspect/overview/overview.h"
+#include "inspect/text/time_text.h"
 
 namespace inspect {
 namespace {

@@ -7,8 +7,8 @@
 #include <chrono>
 #include <regex>
 
-#include "inspect/analysis.h"
-#include "inspect/parts.h"
+#include "inspect/checks/analysis.h"
+#include "inspect/checks/parts.h"
 #include "sim_phone.h"
 
 namespace inspect {

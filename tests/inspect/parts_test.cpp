@@ -4,8 +4,8 @@
 
 #include <chrono>
 
-#include "inspect/analysis.h"
-#include "inspect/parts.h"
+#include "inspect/checks/analysis.h"
+#include "inspect/checks/parts.h"
 #include "services/errors.h"
 
 namespace inspect {

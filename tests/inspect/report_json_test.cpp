@@ -4,8 +4,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include "inspect/report.h"
-#include "inspect/time_text.h"
+#include "inspect/checks/report.h"
+#include "inspect/text/time_text.h"
 #include "locales/format.h"
 #include "tz_scope.h"
 

@@ -2,7 +2,7 @@
 // of issues, verdicts and the device headline.
 #include <gtest/gtest.h>
 
-#include "inspect/analysis.h"
+#include "inspect/checks/analysis.h"
 
 namespace inspect {
 namespace {

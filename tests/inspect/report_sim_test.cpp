@@ -8,10 +8,10 @@
 
 #include "devtable/builtin.h"
 #include "devtable/current.h"
-#include "inspect/analysis.h"
-#include "inspect/collect.h"
-#include "inspect/overview.h"
-#include "inspect/time_text.h"
+#include "inspect/checks/analysis.h"
+#include "inspect/collect/collect.h"
+#include "inspect/overview/overview.h"
+#include "inspect/text/time_text.h"
 #include "sim_phone.h"
 
 namespace inspect {

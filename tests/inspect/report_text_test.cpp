@@ -2,8 +2,8 @@
 // texts that try to forge lines or steer the terminal.
 #include <gtest/gtest.h>
 
-#include "inspect/report.h"
-#include "inspect/time_text.h"
+#include "inspect/checks/report.h"
+#include "inspect/text/time_text.h"
 #include "locales/format.h"
 #include "tz_scope.h"
 

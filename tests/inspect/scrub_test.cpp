@@ -2,8 +2,8 @@
 // anything else sees it; everything else stays as read.
 #include <gtest/gtest.h>
 
-#include "inspect/raw_data.h"
-#include "inspect/scrub.h"
+#include "inspect/collect/raw_data.h"
+#include "inspect/collect/scrub.h"
 
 namespace inspect {
 namespace {

@@ -4,8 +4,8 @@
 
 #include "devtable/builtin.h"
 #include "devtable/current.h"
-#include "inspect/analysis.h"
-#include "inspect/time_text.h"
+#include "inspect/checks/analysis.h"
+#include "inspect/text/time_text.h"
 
 namespace inspect {
 namespace {

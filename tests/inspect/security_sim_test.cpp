@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "inspect/analysis.h"
-#include "inspect/collect.h"
+#include "inspect/checks/analysis.h"
+#include "inspect/collect/collect.h"
 #include "sim_phone.h"
 
 namespace inspect {

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "inspect/analysis.h"
+#include "inspect/checks/analysis.h"
 
 namespace inspect {
 namespace {

@@ -5,7 +5,7 @@
 
 #include <chrono>
 
-#include "inspect/identity.h"
+#include "inspect/checks/identity.h"
 
 namespace inspect {
 namespace {

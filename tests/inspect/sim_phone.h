@@ -9,7 +9,7 @@
 #include <memory>
 #include <string>
 
-#include "inspect/collect.h"
+#include "inspect/collect/collect.h"
 #include "profile.h"
 #include "simulator.h"
 #include "usbmux/usbmux.h"

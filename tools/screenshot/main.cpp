@@ -22,9 +22,9 @@
 #include <string>
 #include <vector>
 
-#include "gui/app.h"
-#include "gui/main_window.h"
-#include "gui/tasks.h"
+#include "gui/app/app.h"
+#include "gui/app/main_window.h"
+#include "gui/common/tasks.h"
 #include "profile.h"
 #include "simulator.h"
 

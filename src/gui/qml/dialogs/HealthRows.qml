@@ -33,7 +33,7 @@ RowLayout {
             label: App.texts.get("fieldHealthRating")
             value: rows.battery.ratingText || ""
             strong: true
-            valueColor: StatusLook.color(rows.battery.ratingStatus)
+            valueColor: Theme.statusColor(StatusLook.tone(rows.battery.ratingStatus))
         }
     }
 
@@ -49,7 +49,7 @@ RowLayout {
         HealthRing {
             anchors.fill: parent
             fraction: rows.battery.ringFraction || 0
-            color: StatusLook.color(rows.battery.ratingStatus)
+            color: Theme.statusColor(StatusLook.tone(rows.battery.ratingStatus))
             trackColor: Theme.alpha(Theme.text, 0.08)
         }
 

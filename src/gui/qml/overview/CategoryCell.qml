@@ -38,7 +38,7 @@ Item {
             visible: cell.inspected
             Layout.alignment: Qt.AlignVCenter
             name: StatusLook.icon(cell.status)
-            color: StatusLook.color(cell.status)
+            color: Theme.statusColor(StatusLook.tone(cell.status))
             size: 15
             Accessible.ignored: false
             Accessible.role: Accessible.Graphic

@@ -47,7 +47,7 @@ PaddedCard {
         textFormat: Text.PlainText
         font.pixelSize: 12
         font.weight: Font.DemiBold
-        color: StatusLook.color(card.inspection.verdictStatus)
+        color: Theme.statusColor(StatusLook.tone(card.inspection.verdictStatus))
         wrapMode: Text.Wrap
     }
 

@@ -1,23 +1,12 @@
 pragma Singleton
 import QtQuick
 
-// How a check status looks wherever the window shows one: its colour, its icon and the message key of
+// How a check status looks wherever the window shows one: its tone, its icon and the message key of
 // its label. Statuses are named as the report objects give them; any other name looks unknown.
 //
-// A singleton of the module cannot import the module (the import would wait on itself), so Theme is
-// out of reach here: color() repeats the theme's success, info, warning, danger and muted-text
-// colours, and tone() names them for Theme.statusColor.
+// The colours live in Theme alone: Theme.statusColor(StatusLook.tone(status)) draws a status. (A
+// singleton of the module cannot import the module, so this one cannot ask Theme itself.)
 QtObject {
-    function color(status) {
-        switch (status) {
-        case "pass": return "#16a34a"
-        case "info": return "#3b82f6"
-        case "warn": return "#d97706"
-        case "fail": return "#dc2626"
-        default: return "#6b6b76"
-        }
-    }
-
     function tone(status) {
         switch (status) {
         case "pass": return "success"

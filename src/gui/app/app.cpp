@@ -1,0 +1,166 @@
+#include "gui/app/app.h"
+
+#include <QJSEngine>
+#include <QQmlEngine>
+
+#include <algorithm>
+
+#include "gui/common/languages.h"
+#include "gui/device/watcher.h"
+#include "inspect/collect/error_text.h"
+#include "locales/format.h"
+
+namespace gui {
+
+App::App(std::string lang, Timings timings, QObject* parent)
+    : QObject(parent),
+      m_lang(std::move(lang)),
+      m_timings(timings),
+      m_poster(std::make_shared<Poster>(this)),
+      m_texts(m_lang) {}
+
+App::~App() {
+  Shutdown();
+  m_poster->Detach();
+  // The devices are children of this object; their tasks are stopped first.
+  for (DeviceState* d : m_devices.TakeAll()) delete d;
+}
+
+App* App::create(QQmlEngine* qml, QJSEngine*) {
+  App* app = qml->property("tarnwickApp").value<App*>();
+  if (app) QJSEngine::setObjectOwnership(app, QJSEngine::CppOwnership);
+  return app;
+}
+
+QStringList App::languages() const { return LanguageTags(); }
+
+QStringList App::languageNames() const { return LanguageNames(); }
+
+int App::languageIndex() const { return LanguageIndex(lang()); }
+
+QString App::muxError() const {
+  return m_muxErr ? QString::fromStdString(inspect::ErrorText(m_lang, *m_muxErr)) : QString();
+}
+
+QString App::windowTitle() const {
+  return QString::fromStdString("Tarnwick · " + locales::Format(m_lang, "appTagline"));
+}
+
+void App::setLanguage(const QString& tag) {
+  const std::string lang = tag.toStdString();
+  if (lang == m_lang) return;
+  m_lang = lang;
+  m_texts.SetLanguage(lang);
+  for (DeviceState* d : Devices()) d->SetLanguage(lang);
+  emit langChanged();
+  if (m_muxErr) emit muxErrorChanged();
+}
+
+void App::select(const QString& udid) {
+  if (udid == m_selected) return;
+  m_selected = udid;
+  emit selectedChanged();
+  updateCurrent();
+}
+
+void App::setHideIDs(bool on) {
+  if (on == m_hideIDs) return;
+  m_hideIDs = on;
+  emit hideIDsChanged();
+}
+
+void App::setDialog(bool& flag, bool open) {
+  if (flag == open) return;
+  flag = open;
+  emit dialogsChanged();
+}
+
+void App::setDetailsOpen(bool open) { setDialog(m_detailsOpen, open); }
+void App::setBatteryOpen(bool open) { setDialog(m_batteryOpen, open); }
+void App::setStorageOpen(bool open) { setDialog(m_storageOpen, open); }
+void App::setIcloudOpen(bool open) { setDialog(m_icloudOpen, open); }
+
+void App::Start() {
+  if (m_started) return;
+  m_started = true;
+  WatchSink sink{
+      [this](const base::Error& err) { setMuxErr(err); },
+      [this] { setMuxErr(std::nullopt); },
+      [this](const usbmux::Event& event) { Handle(event); },
+      [this] { DropAll(); },
+  };
+  StartTask([stop = m_watch.get_token(), poster = m_poster, sink = std::move(sink), timings = m_timings] {
+    Watch(stop, poster, sink, timings);
+  });
+}
+
+void App::Shutdown() {
+  m_watch.request_stop();
+  for (DeviceState* d : Devices()) d->Cancel();
+}
+
+void App::Handle(const usbmux::Event& event) {
+  if (event.Attached) {
+    attach(event.device);
+  } else {
+    detach(event.device.DeviceID);
+  }
+}
+
+void App::attach(const usbmux::Device& dev) {
+  const auto& list = Devices();
+  auto found = std::find_if(list.begin(), list.end(), [&](DeviceState* d) { return d->Dev().UDID == dev.UDID; });
+  if (found != list.end()) {
+    (*found)->AddLink(dev);
+    return;
+  }
+  auto* d = new DeviceState(dev, m_lang, {m_poster, m_timings}, this);
+  m_devices.Append(d);
+  if (m_selected.isEmpty()) {
+    m_selected = d->udid();
+    emit selectedChanged();
+  }
+  d->Start();
+  updateCurrent();
+}
+
+void App::detach(int64_t deviceID) {
+  const auto& list = Devices();
+  auto found = std::find_if(list.begin(), list.end(), [&](DeviceState* d) { return d->HasLink(deviceID); });
+  if (found == list.end()) return;
+  DeviceState* d = *found;
+  // A device reached both by cable and over Wi-Fi stays while either is left.
+  if (d->RemoveLink(deviceID)) return;
+  d->Cancel();
+  m_devices.RemoveAt(int(found - list.begin()));
+  updateCurrent();
+  d->deleteLater();
+}
+
+void App::DropAll() {
+  std::vector<DeviceState*> all = m_devices.TakeAll();
+  for (DeviceState* d : all) d->Cancel();
+  updateCurrent();
+  for (DeviceState* d : all) d->deleteLater();
+}
+
+void App::setMuxErr(std::optional<base::Error> err) {
+  if (!err && !m_muxErr) return;
+  m_muxErr = std::move(err);
+  emit muxErrorChanged();
+}
+
+void App::updateCurrent() {
+  const auto& list = Devices();
+  auto chosen = std::find_if(list.begin(), list.end(), [&](DeviceState* d) { return d->udid() == m_selected; });
+  DeviceState* current = chosen != list.end() ? *chosen : list.empty() ? nullptr : list.front();
+  if (current == m_current) return;
+  m_current = current;
+  m_devices.SetCurrent(current);
+  // The dialogs belong to the device they were opened for.
+  m_detailsOpen = m_batteryOpen = m_storageOpen = m_icloudOpen = false;
+  emit dialogsChanged();
+  emit currentChanged();
+}
+
+}  // namespace gui

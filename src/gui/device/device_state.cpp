@@ -1,0 +1,232 @@
+#include "gui/device/device_state.h"
+
+#include <algorithm>
+
+#include "gui/device/device_tasks.h"
+#include "gui/overview/overview_object.h"
+#include "gui/report/report_object.h"
+#include "gui/device/task_link.h"
+#include "inspect/checks/analysis.h"
+#include "inspect/collect/error_text.h"
+#include "inspect/checks/identity.h"
+#include "inspect/checks/view.h"
+#include "locales/format.h"
+
+namespace gui {
+namespace {
+
+QString qs(const std::string& text) { return QString::fromStdString(text); }
+
+const char* verdictColor(inspect::Status status) {
+  switch (status) {
+    case inspect::Status::Pass: return "success";
+    case inspect::Status::Info: return "info";
+    case inspect::Status::Warn: return "warning";
+    case inspect::Status::Fail: return "danger";
+    default: return "muted";
+  }
+}
+
+}  // namespace
+
+DeviceState::DeviceState(const usbmux::Device& dev, std::string lang, Context context, QObject* parent)
+    : QObject(parent), m_dev(dev), m_links{dev}, m_lang(std::move(lang)), m_context(std::move(context)) {}
+
+DeviceState::~DeviceState() { Cancel(); }
+
+QString DeviceState::udid() const { return qs(m_dev.UDID); }
+
+QString DeviceState::connectionType() const { return qs(m_dev.ConnectionType); }
+
+QString DeviceState::title() const {
+  return qs(m_basic.DeviceName.empty() ? locales::Format(m_lang, "deviceFallbackName") : m_basic.DeviceName);
+}
+
+QString DeviceState::subtitle() const {
+  if (m_overview) {
+    return qs(inspect::JoinNonEmpty({m_overview->Summary.Marketing, m_overview->Summary.Capacity}, " · "));
+  }
+  auto [model, known] = inspect::LookupModel(m_basic.ProductType, m_lang);
+  return qs(model.Name.empty() ? m_basic.ProductType : model.Name);
+}
+
+QString DeviceState::step() const { return qs(m_step.Text(m_lang)); }
+
+QString DeviceState::errorText() const { return m_err ? qs(inspect::ErrorText(m_lang, *m_err)) : QString(); }
+
+QObject* DeviceState::reportObject() const { return m_reportObject; }
+
+QObject* DeviceState::overviewObject() const { return m_overviewObject; }
+
+QString DeviceState::statusColor() const {
+  switch (m_phase) {
+    case Pairing: return "warning";
+    case Error: return "danger";
+    case Overview:
+    case Report: return m_report ? verdictColor(m_report->Verdict().second) : "accent";
+    default: return "info";
+  }
+}
+
+void DeviceState::inspect() { Inspect(); }
+
+void DeviceState::retry() {
+  if (m_info) {
+    Inspect();
+  } else {
+    Start();
+  }
+}
+
+void DeviceState::showOverview() {
+  if (m_phase == Overview || (!m_info && !m_raw)) return;
+  setPhase(Overview, StepLine());
+}
+
+void DeviceState::showReport() {
+  if (m_phase == Report || !m_report) return;
+  setPhase(Report, StepLine());
+}
+
+TaskLink DeviceState::newTask() {
+  m_task.request_stop();
+  m_task = std::stop_source();
+  return TaskLink(m_context.poster, m_task.get_token(), this);
+}
+
+void DeviceState::Start() {
+  m_info.reset();
+  m_overview.reset();
+  m_raw.reset();
+  m_report.reset();
+  syncReportObject();
+  syncOverviewObject();
+  m_err.reset();
+  TaskLink link = newTask();
+  StartTask([link, dev = m_dev, timings = m_context.timings] { ConnectTask(link, dev, timings); });
+  setPhase(Connecting, StepLine::Message("stepConnecting"));
+}
+
+void DeviceState::Inspect() {
+  m_err.reset();
+  TaskLink link = newTask();
+  StartTask([link, dev = m_dev] { InspectTask(link, dev); });
+  setPhase(Inspecting, StepLine::Message("stepInspecting"));
+}
+
+void DeviceState::Cancel() { m_task.request_stop(); }
+
+void DeviceState::SetLanguage(const std::string& lang) {
+  if (lang == m_lang) return;
+  m_lang = lang;
+  refresh();
+  emit changed();
+}
+
+bool DeviceState::HasLink(int64_t deviceID) const {
+  return std::any_of(m_links.begin(), m_links.end(), [&](const usbmux::Device& d) { return d.DeviceID == deviceID; });
+}
+
+void DeviceState::AddLink(const usbmux::Device& dev) {
+  if (HasLink(dev.DeviceID)) return;
+  m_links.push_back(dev);
+  // The cable is preferred; the running task keeps the connection it began with.
+  if (m_dev.ConnectionType != "USB" && dev.ConnectionType == "USB") {
+    m_dev = dev;
+    emit changed();
+  }
+}
+
+bool DeviceState::RemoveLink(int64_t deviceID) {
+  std::erase_if(m_links, [&](const usbmux::Device& d) { return d.DeviceID == deviceID; });
+  if (m_links.empty()) return false;
+  if (m_dev.DeviceID == deviceID) {
+    auto usb = std::find_if(m_links.begin(), m_links.end(), [](const usbmux::Device& d) { return d.ConnectionType == "USB"; });
+    m_dev = usb != m_links.end() ? *usb : m_links.front();
+    emit changed();
+  }
+  return true;
+}
+
+void DeviceState::SetBasic(const lockdown::Basic& basic) {
+  // A name taken from a summary is newer than the one read without a session.
+  const std::string name = m_basic.DeviceName;
+  m_basic = basic;
+  if ((m_overview || m_report) && !name.empty()) m_basic.DeviceName = name;
+  emit changed();
+}
+
+void DeviceState::AwaitTrust(const StepLine& prompt) { setPhase(Pairing, prompt); }
+
+void DeviceState::ReadingInfo() { setPhase(Connecting, StepLine::Message("stepDeviceInfo")); }
+
+void DeviceState::Progress(const StepLine& line) {
+  m_step = line;
+  emit changed();
+}
+
+void DeviceState::Failed(const base::Error& err) {
+  m_err = err;
+  setPhase(Error, StepLine());
+}
+
+void DeviceState::InfoRead(std::shared_ptr<const inspect::RawData> raw, inspect::Time at) {
+  m_info = std::move(raw);
+  m_infoTime = at;
+  m_overview.reset();
+  refresh();
+  setPhase(Overview, StepLine());
+}
+
+void DeviceState::Inspected(std::shared_ptr<const inspect::RawData> raw, inspect::Time at) {
+  m_raw = std::move(raw);
+  m_time = at;
+  m_overview.reset();
+  m_report.reset();
+  refresh();
+  setPhase(Report, StepLine());
+}
+
+void DeviceState::setPhase(Phase phase, StepLine step) {
+  m_phase = phase;
+  m_step = std::move(step);
+  emit changed();
+}
+
+void DeviceState::refresh() {
+  const auto& source = m_raw ? m_raw : m_info;
+  const inspect::Time at = m_raw ? m_time : m_infoTime;
+  if (source && (!m_overview || m_overviewLang != m_lang)) {
+    m_overview = std::make_shared<const inspect::Overview>(inspect::Describe(*source, at, m_lang));
+    m_overviewLang = m_lang;
+    takeName(m_overview->Summary.DeviceName);
+  }
+  if (m_raw && (!m_report || m_reportLang != m_lang)) {
+    m_report = std::make_shared<const inspect::Report>(inspect::Analyze(*m_raw, m_time, m_lang));
+    m_reportLang = m_lang;
+    takeName(m_report->Summary.DeviceName);
+  }
+  syncReportObject();
+  syncOverviewObject();
+}
+
+void DeviceState::syncReportObject() {
+  if (m_reportObject && m_reportObject->Data() == m_report) return;
+  // QML may still hold the old object until its bindings see the change.
+  if (m_reportObject) m_reportObject->deleteLater();
+  m_reportObject = m_report ? new ReportObject(m_report, this) : nullptr;
+}
+
+void DeviceState::syncOverviewObject() {
+  const bool same = m_overviewObject && &m_overviewObject->Data() == m_overview.get() &&
+                    m_overviewObject->ReportData() == m_report;
+  if (same) return;
+  if (m_overviewObject) m_overviewObject->deleteLater();
+  m_overviewObject = m_overview ? new OverviewObject(m_overview, m_report, this) : nullptr;
+}
+
+void DeviceState::takeName(const std::string& name) {
+  if (!name.empty()) m_basic.DeviceName = name;
+}
+
+}  // namespace gui

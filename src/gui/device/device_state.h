@@ -1,0 +1,159 @@
+// One listed device: how it is reached, what was read from it, its phase,
+// and its one background task. Lives on the interface thread; background
+// tasks change it only through posted calls (TaskLink).
+#pragma once
+
+#include <QObject>
+#include <QString>
+#include <QtQml/qqmlregistration.h>
+
+#include <memory>
+#include <optional>
+#include <stop_token>
+#include <string>
+#include <vector>
+
+#include "base/error.h"
+#include "gui/common/poster.h"
+#include "gui/device/step_line.h"
+#include "gui/common/tasks.h"
+#include "inspect/overview/overview.h"
+#include "inspect/collect/raw_data.h"
+#include "inspect/checks/report.h"
+#include "lockdown/basic.h"
+#include "usbmux/usbmux.h"
+
+namespace gui {
+
+class TaskLink;
+class ReportObject;
+class OverviewObject;
+
+class DeviceState : public QObject {
+  Q_OBJECT
+  QML_ELEMENT
+  QML_UNCREATABLE("Devices are listed by App")
+  Q_PROPERTY(QString udid READ udid CONSTANT)
+  Q_PROPERTY(QString connectionType READ connectionType NOTIFY changed)
+  Q_PROPERTY(QString title READ title NOTIFY changed)
+  Q_PROPERTY(QString subtitle READ subtitle NOTIFY changed)
+  Q_PROPERTY(int phase READ phase NOTIFY changed)
+  Q_PROPERTY(QString step READ step NOTIFY changed)
+  Q_PROPERTY(QString errorText READ errorText NOTIFY changed)
+  Q_PROPERTY(bool hasInfo READ hasInfo NOTIFY changed)
+  Q_PROPERTY(bool hasReport READ hasReport NOTIFY changed)
+  Q_PROPERTY(QString statusColor READ statusColor NOTIFY changed)
+  Q_PROPERTY(QObject* overview READ overviewObject NOTIFY changed)
+  Q_PROPERTY(QObject* report READ reportObject NOTIFY changed)
+
+ public:
+  enum Phase { Connecting = 0, Pairing = 1, Overview = 2, Inspecting = 3, Report = 4, Error = 5 };
+  Q_ENUM(Phase)
+
+  // What every device shares with the App.
+  struct Context {
+    PosterRef poster;
+    Timings timings;
+  };
+
+  DeviceState(const usbmux::Device& dev, std::string lang, Context context, QObject* parent = nullptr);
+  ~DeviceState() override;  // stops the task
+
+  // ---- Properties, in the current language.
+  QString udid() const;
+  QString connectionType() const;
+  QString title() const;
+  QString subtitle() const;
+  int phase() const { return m_phase; }
+  QString step() const;
+  QString errorText() const;
+  bool hasInfo() const { return m_info != nullptr; }
+  bool hasReport() const { return m_report != nullptr; }
+  QString statusColor() const;
+  // Filled in by the overview and report screens' objects.
+  QObject* overviewObject() const;
+  QObject* reportObject() const;
+
+  // ---- What the screens ask for.
+  Q_INVOKABLE void inspect();
+  Q_INVOKABLE void retry();
+  Q_INVOKABLE void showOverview();
+  Q_INVOKABLE void showReport();
+
+  // ---- The lifecycle (interface thread).
+  // Connects anew: everything read is dropped.
+  void Start();
+  // Inspects; what was read before stays until the new result arrives.
+  void Inspect();
+  // Stops the running task; its results are dropped.
+  void Cancel();
+  // Re-describes and re-analyses the saved raw data in lang.
+  void SetLanguage(const std::string& lang);
+
+  // The connection tasks use: USB when the device has one. Every usbmuxd
+  // connection of the device is kept, so that it stays listed until its
+  // last connection is gone.
+  const usbmux::Device& Dev() const { return m_dev; }
+  bool HasLink(int64_t deviceID) const;
+  // Adds a connection; a USB connection replaces a network one as Dev().
+  void AddLink(const usbmux::Device& dev);
+  // Removes a connection; false when none is left.
+  bool RemoveLink(int64_t deviceID);
+
+  // ---- What was read and built; shared and never changed once made.
+  Phase PhaseNow() const { return m_phase; }
+  const lockdown::Basic& Basic() const { return m_basic; }
+  const std::optional<base::Error>& Err() const { return m_err; }
+  std::shared_ptr<const inspect::RawData> Info() const { return m_info; }
+  inspect::Time InfoTime() const { return m_infoTime; }
+  std::shared_ptr<const inspect::RawData> Raw() const { return m_raw; }
+  inspect::Time RawTime() const { return m_time; }
+  std::shared_ptr<const inspect::Overview> OverviewData() const { return m_overview; }
+  std::shared_ptr<const inspect::Report> ReportData() const { return m_report; }
+
+  // ---- Results of the background tasks, applied on the interface thread.
+  void SetBasic(const lockdown::Basic& basic);
+  void AwaitTrust(const StepLine& prompt);
+  // The session is open; the quick read begins.
+  void ReadingInfo();
+  void Progress(const StepLine& line);
+  void Failed(const base::Error& err);
+  void InfoRead(std::shared_ptr<const inspect::RawData> raw, inspect::Time at);
+  void Inspected(std::shared_ptr<const inspect::RawData> raw, inspect::Time at);
+
+ signals:
+  void changed();
+
+ private:
+  TaskLink newTask();
+  void setPhase(Phase phase, StepLine step);
+  // Builds the overview and report that are missing or in another language.
+  void refresh();
+  void takeName(const std::string& name);
+  // Makes the report object show the current report.
+  void syncReportObject();
+  void syncOverviewObject();
+
+  usbmux::Device m_dev;
+  std::vector<usbmux::Device> m_links;
+  std::string m_lang;
+  Context m_context;
+  std::stop_source m_task;
+
+  lockdown::Basic m_basic;
+  Phase m_phase = Connecting;
+  StepLine m_step;
+  std::optional<base::Error> m_err;
+  std::shared_ptr<const inspect::RawData> m_info;
+  inspect::Time m_infoTime;
+  std::shared_ptr<const inspect::RawData> m_raw;
+  inspect::Time m_time;
+  std::shared_ptr<const inspect::Overview> m_overview;
+  std::string m_overviewLang;
+  std::shared_ptr<const inspect::Report> m_report;
+  std::string m_reportLang;
+  ReportObject* m_reportObject = nullptr;  // shows m_report; replaced with it
+  OverviewObject* m_overviewObject = nullptr;  // shows m_overview and m_report; replaced with either
+};
+
+}  // namespace gui

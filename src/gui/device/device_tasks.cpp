@@ -1,0 +1,107 @@
+#include "gui/device/device_tasks.h"
+
+#include <chrono>
+#include <memory>
+#include <optional>
+
+#include "device/device.h"
+#include "gui/device/device_state.h"
+#include "inspect/collect/collect.h"
+#include "lockdown/basic.h"
+#include "lockdown/errors.h"
+
+namespace gui {
+namespace {
+
+using ClientPtr = std::unique_ptr<lockdown::Client>;
+
+// Opens a new session on every call, until the task is stopped.
+inspect::Opener openerFor(const TaskLink& link, const usbmux::Device& device) {
+  return [stop = link.Stop(), device]() -> base::Result<ClientPtr> {
+    if (stop.stop_requested()) return ErrCancelled;
+    return device::Open(device);
+  };
+}
+
+void fail(const TaskLink& link, const base::Error& err) {
+  link.Post([err](DeviceState& d) { d.Failed(err); });
+}
+
+bool waitingForUser(const base::Error& err) {
+  return base::Is(err, lockdown::ErrPairingPending) || base::Is(err, lockdown::ErrDeviceLocked);
+}
+
+// One pairing series: asks the device to trust this computer until the user
+// answers, with one Pairing throughout so that the keys and certificates
+// made by the first attempt are offered again. Nothing when the task was
+// stopped; otherwise the outcome of the last attempt.
+std::optional<base::Status> pairSeries(const TaskLink& link, const usbmux::Device& device, const Timings& timings) {
+  link.Post([](DeviceState& d) { d.AwaitTrust(StepLine::OfError(lockdown::ErrPairingPending)); });
+  lockdown::Pairing pairing;
+  for (;;) {
+    if (link.Stopped()) return std::nullopt;
+    base::Status paired = device::Pair(device, pairing);
+    if (link.Stopped()) return std::nullopt;
+    if (paired.ok() || !waitingForUser(paired.error())) return paired;
+    link.Post([err = paired.error()](DeviceState& d) { d.AwaitTrust(StepLine::OfError(err)); });
+    if (!SleepFor(link.Stop(), timings.pairingRetry)) return std::nullopt;
+  }
+}
+
+// A session on the device, pairing first while it does not trust this
+// computer. Nothing when the task was stopped.
+std::optional<base::Result<ClientPtr>> openTrusted(const TaskLink& link, const usbmux::Device& device,
+                                                   const Timings& timings) {
+  bool paired = false;
+  for (;;) {
+    if (link.Stopped()) return std::nullopt;
+    base::Result<ClientPtr> client = device::Open(device);
+    if (link.Stopped()) return std::nullopt;
+    // A device that still refuses us right after accepting a pairing would
+    // otherwise be paired again and again without a pause.
+    if (client.ok() || !base::Is(client.error(), device::ErrNotTrusted) || paired) return client;
+    std::optional<base::Status> outcome = pairSeries(link, device, timings);
+    if (!outcome) return std::nullopt;
+    if (!outcome->ok()) return outcome->error();
+    paired = true;
+  }
+}
+
+}  // namespace
+
+void ConnectTask(const TaskLink& link, const usbmux::Device& device, const Timings& timings) {
+  if (link.Stopped()) return;
+  // Without these the device shows the fallback name until a summary names it.
+  if (auto basic = lockdown::ReadBasic(device); basic.ok()) {
+    link.Post([basic = *basic](DeviceState& d) { d.SetBasic(basic); });
+  }
+  std::optional<base::Result<ClientPtr>> client = openTrusted(link, device, timings);
+  if (!client) return;
+  if (!client->ok()) return fail(link, client->error());
+  link.Post([](DeviceState& d) { d.ReadingInfo(); });
+
+  if (link.Stopped()) return;
+  base::Result<inspect::RawData> raw = inspect::CollectInfo(inspect::Reuse(std::move(**client), openerFor(link, device)));
+  const inspect::Time now = std::chrono::system_clock::now();
+  if (!raw.ok()) return fail(link, raw.error());
+  auto shared = std::make_shared<const inspect::RawData>(std::move(*raw));
+  link.Post([shared, now](DeviceState& d) { d.InfoRead(shared, now); });
+}
+
+void InspectTask(const TaskLink& link, const usbmux::Device& device) {
+  if (link.Stopped()) return;
+  base::Result<ClientPtr> client = device::Open(device);
+  if (link.Stopped()) return;
+  if (!client.ok()) return fail(link, client.error());
+
+  const auto progress = [&link](inspect::Step step) {
+    link.Post([step](DeviceState& d) { d.Progress(StepLine::OfStep(step)); });
+  };
+  base::Result<inspect::RawData> raw = inspect::Collect(inspect::Reuse(std::move(*client), openerFor(link, device)), progress);
+  const inspect::Time now = std::chrono::system_clock::now();
+  if (!raw.ok()) return fail(link, raw.error());
+  auto shared = std::make_shared<const inspect::RawData>(std::move(*raw));
+  link.Post([shared, now](DeviceState& d) { d.Inspected(shared, now); });
+}
+
+}  // namespace gui

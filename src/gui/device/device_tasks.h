@@ -1,0 +1,19 @@
+// The two background tasks of a device: connecting (open, pair while the
+// user has to answer on the phone, the quick read) and inspecting (the full
+// collection). Each runs on its own thread and reports only through its
+// TaskLink; its stop token is checked before every Open, Pair and
+// collection, and after each, so a stopped task changes nothing and never
+// starts another pairing.
+#pragma once
+
+#include "gui/device/task_link.h"
+#include "gui/common/tasks.h"
+#include "usbmux/usbmux.h"
+
+namespace gui {
+
+void ConnectTask(const TaskLink& link, const usbmux::Device& device, const Timings& timings);
+
+void InspectTask(const TaskLink& link, const usbmux::Device& device);
+
+}  // namespace gui

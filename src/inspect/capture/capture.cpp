@@ -1,0 +1,95 @@
+#include "inspect/capture/capture.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <limits>
+
+#include "inspect/capture/capture_codec.h"
+#include "inspect/capture/capture_raw.h"
+#include "base/write_file.h"
+#include "plistx/codec.h"
+
+namespace inspect {
+namespace {
+
+using capture::Damaged;
+
+constexpr std::string_view kBinaryMagic = "bplist";
+
+base::Error fileError(const std::string& op, const std::string& path) {
+  return base::Error(op + " " + path + ": " + std::strerror(errno));
+}
+
+int64_t nanoseconds(Time t) {
+  return std::chrono::duration_cast<std::chrono::nanoseconds>(t.time_since_epoch()).count();
+}
+
+}  // namespace
+
+base::Result<std::vector<uint8_t>> EncodeCapture(const RawData& raw, Time time) {
+  plistx::Dictionary file{{"Format", kCaptureFormat},
+                          {"Version", kCaptureVersion},
+                          {"Time", nanoseconds(time)},
+                          {"Raw", capture::EncodeRaw(raw)}};
+  return plistx::EncodeBinary(plistx::Value(std::move(file)));
+}
+
+base::Result<Capture> DecodeCapture(std::span<const uint8_t> bytes) {
+  if (bytes.size() < kBinaryMagic.size() ||
+      std::string_view(reinterpret_cast<const char*>(bytes.data()), kBinaryMagic.size()) != kBinaryMagic) {
+    return ErrNotCapture;
+  }
+  auto decoded = plistx::Decode(bytes);
+  if (!decoded.ok()) return base::Error::WithCauses(ErrCaptureDamaged.Text() + ": " + decoded.error().Text(),
+                                                    {ErrCaptureDamaged, decoded.error()});
+  const plistx::Dictionary& file = *decoded;
+  const std::string* format = plistx::Get(file, "Format") ? plistx::Get(file, "Format")->AsString() : nullptr;
+  if (!format || *format != kCaptureFormat) return ErrNotCapture;
+  const plistx::Value* version = plistx::Get(file, "Version");
+  if (!version || !version->IsInteger() || plistx::Int(*version) < 1) return Damaged("Version", "not a version");
+  if (plistx::Int(*version) > kCaptureVersion) {
+    return base::Error::WithCauses(
+        ErrCaptureNewer.Text() + " (format " + std::to_string(plistx::Int(*version)) + ")", {ErrCaptureNewer});
+  }
+  const plistx::Value* time = plistx::Get(file, "Time");
+  if (!time || !time->IsInteger()) return Damaged("Time", "not a time");
+  const plistx::Value* raw = plistx::Get(file, "Raw");
+  if (!raw || !raw->IsDict()) return Damaged("Raw", "missing");
+  Capture capture;
+  capture.Time = Time(std::chrono::duration_cast<Time::duration>(std::chrono::nanoseconds(plistx::Int(*time))));
+  capture.Raw = TRY(capture::DecodeRaw(*raw->AsDict()));
+  return capture;
+}
+
+base::Status SaveCapture(const std::string& path, const RawData& raw, Time time) {
+  return base::WriteFile(path, TRY(EncodeCapture(raw, time)));
+}
+
+base::Result<Capture> LoadCapture(const std::string& path) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return fileError("open", path);
+  std::vector<uint8_t> bytes;
+  uint8_t buffer[1 << 16];
+  for (;;) {
+    const ssize_t n = ::read(fd, buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      base::Error err = fileError("read", path);
+      ::close(fd);
+      return err;
+    }
+    if (n == 0) break;
+    if (bytes.size() + static_cast<size_t>(n) > kMaxCaptureBytes) {
+      ::close(fd);
+      return ErrNotCapture;
+    }
+    bytes.insert(bytes.end(), buffer, buffer + n);
+  }
+  ::close(fd);
+  return DecodeCapture(bytes);
+}
+
+}  // namespace inspect

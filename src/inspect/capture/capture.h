@@ -1,0 +1,60 @@
+// Saved captures: the raw data of one collection and the time it was taken,
+// kept in a file so that a report can be made again later without the
+// phone. A capture is a binary property list:
+//
+//   Format   "Tarnwick capture"
+//   Version  the capture format (kCaptureVersion)
+//   Time     the time of collection, nanoseconds since 1970-01-01 UTC
+//   Raw      every field of RawData under its own name
+//
+// Collection errors keep their texts, their step and target, the known
+// conditions they stand for (so base::Is still finds lockdown::ErrValueMissing
+// or services::ErrNoAnalyticsLogs after loading), their typed payloads and
+// time-outs. Subscriber data never reaches a capture: the collection scrubs
+// it before anything sees the record.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "base/result.h"
+#include "inspect/collect/raw_data.h"
+#include "inspect/text/time.h"
+
+namespace inspect {
+
+inline constexpr int64_t kCaptureVersion = 1;
+inline constexpr const char* kCaptureFormat = "Tarnwick capture";
+
+// The file is no capture at all (another kind of file or property list).
+extern const base::Error ErrNotCapture;
+// The file claims to be a capture but is cut short or damaged.
+extern const base::Error ErrCaptureDamaged;
+// The capture was written by a newer version of the format.
+extern const base::Error ErrCaptureNewer;
+
+struct Capture {
+  inspect::Time Time;
+  RawData Raw;
+};
+
+// The capture as bytes. Fails only when the property-list writer does.
+base::Result<std::vector<uint8_t>> EncodeCapture(const RawData& raw, Time time);
+
+// Reads a capture. Fails with an error that wraps ErrNotCapture,
+// ErrCaptureDamaged (saying which field is wrong) or ErrCaptureNewer (whose
+// text names the version found); never crashes on hostile bytes.
+base::Result<Capture> DecodeCapture(std::span<const uint8_t> bytes);
+
+// Writes the capture to path (permissions 0644 before the umask).
+base::Status SaveCapture(const std::string& path, const RawData& raw, Time time);
+
+// Reads the capture at path; fails as DecodeCapture does, or with the file
+// error. Files above kMaxCaptureBytes are refused as no capture.
+base::Result<Capture> LoadCapture(const std::string& path);
+
+inline constexpr uint64_t kMaxCaptureBytes = 512ull * 1024 * 1024;
+
+}  // namespace inspect
