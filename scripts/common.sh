@@ -7,7 +7,8 @@ ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 # Build tools, libraries, the test and benchmark frameworks, the real
 # usbmuxd daemon for the integration test, clang for the sanitizer build,
 # libplist as the benchmarks' yardstick (the program never links it), and
-# Qt Quick with the QML modules the window imports plus a font for Chinese.
+# Qt Quick with the QML modules the window imports plus a font for Chinese;
+# dpkg-dev, file and lintian to build and check the Debian package.
 PACKAGES=(
   cmake ninja-build g++ pkg-config
   libssl-dev nlohmann-json3-dev libicu-dev libre2-dev libfmt-dev
@@ -21,6 +22,7 @@ PACKAGES=(
   qml6-module-qtqml-workerscript qml6-module-qttest qml6-module-qt-labs-folderlistmodel
   qml6-module-qt-labs-settings
   fonts-wqy-microhei
+  dpkg-dev file lintian
 )
 
 install_missing_packages() {
