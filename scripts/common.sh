@@ -8,7 +8,8 @@ ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 # usbmuxd daemon for the integration test, clang for the sanitizer build,
 # libplist as the benchmarks' yardstick (the program never links it), and
 # Qt Quick with the QML modules the window imports plus a font for Chinese;
-# dpkg-dev, file and lintian to build and check the Debian package.
+# dpkg-dev, file and lintian to build and check the Debian package; and
+# python3-jsonschema to check the golden JSON reports against the schema.
 PACKAGES=(
   cmake ninja-build g++ pkg-config
   libssl-dev nlohmann-json3-dev libicu-dev libre2-dev libfmt-dev
@@ -23,6 +24,7 @@ PACKAGES=(
   qml6-module-qt-labs-settings
   fonts-wqy-microhei
   dpkg-dev file lintian
+  python3-jsonschema
 )
 
 install_missing_packages() {

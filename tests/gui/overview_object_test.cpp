@@ -149,13 +149,14 @@ class OverviewObjectTest : public QObject {
     QCOMPARE(batteryOf(b)["cyclesText"].toString(), QString("1,200"));
   }
 
-  // The ring and the figure round; the rating is taken from the health as it is.
-  void healthRoundsButItsRatingDoesNot() {
+  // The figure rounds, except where rounding would reach the 80 % its
+  // rating falls short of; the rating is taken from the health as it is.
+  void healthRoundsButNeverContradictsItsRating() {
     Battery b;
     b.HealthPercent = 79.6;
     const QVariantMap map = batteryOf(b);
-    QCOMPARE(map["healthText"].toString(), QString("80%"));
-    QCOMPARE(map["ringLabel"].toString(), QString("80%"));
+    QCOMPARE(map["healthText"].toString(), QString("79.6%"));
+    QCOMPARE(map["ringLabel"].toString(), QString("79.6%"));
     QVERIFY(qFuzzyCompare(map["ringFraction"].toDouble(), 0.796));
     QCOMPARE(map["ratingText"].toString(), QString::fromStdString(text("en", "ratingWorn")));
     QCOMPARE(map["ratingStatus"].toString(), QString("warn"));

@@ -44,12 +44,12 @@ std::vector<Phone> phones() {
         {"Battery origin",
          {Status::Pass, "No signs found",
           "No record of a replacement found: the cycle count is not lower than in the analytics log of 2025-03-04. "
-          "The cell's date was not compared: the device's serial number gives no manufacturing date. " + kGenuine}}}},
+          "The cell's date was not compared. The device's serial number gives no manufacturing date. " + kGenuine}}}},
       {"worn-battery-iphone8",
        {{"Battery health",
-         {Status::Warn, "80%",
+         {Status::Warn, "79.6%",
           "Computed from the full charge capacity of 1450 mAh and the design capacity of 1821 mAh; may differ "
-          "slightly from Settings (The device holds no analytics logs). Below 80%: replacing the battery is "
+          "slightly from Settings. The device holds no analytics logs. Below 80%: replacing the battery is "
           "advised"}},
         {"Charge cycles",
          {Status::Info, "731",
@@ -57,24 +57,28 @@ std::vector<Phone> phones() {
         {"Battery origin",
          {Status::Pass, "No signs found",
           "No record of a replacement found: the cell was not made after the device (about 2018-03-11). The cycle "
-          "count was not compared: no analytics log with a cycle count was read (The device holds no analytics "
-          "logs). " + kGenuine}},
+          "count was not compared. No analytics log with a cycle count was read. The device holds no analytics "
+          "logs. " + kGenuine}},
         {"Battery vs. factory record", {Status::Pass, "Consistent", ""}}}},
       {"aftermarket-battery-iphone8",
        {{"Battery health", {Status::Pass, "101%", ""}},
         {"Charge cycles", {Status::Pass, "9", ""}},
         {"Battery origin",
          {Status::Warn, "Likely replaced",
-          "the battery's serial number dates it to about 2024-10-12, after the device (about 2018-03-11), so it "
-          "was fitted later"}},
+          "The battery's serial number dates it to about 2024-10-12, after the device (about 2018-03-11), so it "
+          "was fitted later. The factory record names the battery F5D8052A9PMHK7QA1, the battery now reports "
+          "DTP4416T0NB8X93KA: it is not the battery fitted at the factory. The battery reports a design capacity "
+          "of 2200 mAh, the model's genuine cell has 1821 mAh: it is no genuine cell of this model, and its health "
+          "is measured against its own label"}},
         {"Battery vs. factory record", {Status::Warn, "Inconsistent", ""}}}},
       {"donor-battery-iphone8",
        {{"Battery health", {Status::Pass, "88%", ""}},
         {"Charge cycles", {Status::Pass, "344", ""}},
+        // The factory record names another cell: never "No signs found".
         {"Battery origin",
-         {Status::Pass, "No signs found",
-          "No record of a replacement found: no cycle count lower than an earlier log, no cell made after the "
-          "device. " + kGenuine}},
+         {Status::Warn, "Likely replaced",
+          "The factory record names the battery F5D8053B4RNHK7QA1, the battery now reports F5D7483A6LGHK7QA3: it "
+          "is not the battery fitted at the factory"}},
         {"Battery vs. factory record", {Status::Warn, "Inconsistent", ""}}}},
       {"log-battery-iphone8",
        {{"Battery health",
@@ -85,8 +89,8 @@ std::vector<Phone> phones() {
          {Status::Pass, "488", "Not read from the gas gauge; from the system's analytics log (2025-03-02)"}},
         {"Battery origin",
          {Status::Unknown, "",
-          "The battery could not be compared with earlier records: no cycle count was read from the battery "
-          "itself; the battery's serial number was not read"}},
+          "The battery could not be compared with earlier records. No cycle count was read from the battery "
+          "itself. The battery's serial number was not read"}},
         {"Battery vs. factory record", {Status::Unknown, "", ""}}}},
       {"lockdown-battery-iphone8",
        {{"Battery health", {Status::Unknown, "", "The battery's capacity was not read"}},

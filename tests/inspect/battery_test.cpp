@@ -2,6 +2,8 @@
 // cycles and signs of a replacement are graded.
 #include <gtest/gtest.h>
 
+#include <cctype>
+
 #include <chrono>
 #include <cmath>
 #include <functional>
@@ -13,6 +15,7 @@
 #include "devtable/current.h"
 #include "inspect/checks/analysis.h"
 #include "services/errors.h"
+#include "syscfg/syscfg.h"
 
 namespace inspect {
 namespace {
@@ -25,6 +28,12 @@ const Time kNow = sys_days{2025y / March / 1} + 12h;
 const SerialDate kMade2019{2019, 38, false};
 const char kCellOf2019[] = "F5D93853ABCD1234K";  // 2019, week 38, Friday: 2019-09-20
 const char kCellOf2023[] = "F8Y31011ABCD5678Q";  // 2023, week 10, Monday: 2023-03-06
+
+syscfg::Bytes sysBytes(std::string_view s) { return syscfg::Bytes(s.begin(), s.end()); }
+std::string lower(std::string s) {
+  for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return s;
+}
 
 const std::string kGenuineWhere =
     "Whether the battery is genuine is shown in Settings > Battery and Parts and Service History";
@@ -321,7 +330,7 @@ TEST_F(BatteryTest, AFailedLogSearchBecomesANote) {
   EXPECT_EQ(r.battery->LogNote, "The device holds no analytics logs");
   EXPECT_EQ(r.find("Battery health")->Detail,
             "Computed from the full charge capacity of 2900 mAh and the design capacity of 3110 mAh; may differ "
-            "slightly from Settings (The device holds no analytics logs)");
+            "slightly from Settings. The device holds no analytics logs");
 }
 
 // ---- The checks.
@@ -346,8 +355,15 @@ std::vector<CheckCase> healthCases() {
     };
   };
   return {
-      {"79.6 % shows as 80% and is still worn", capacity(2476, 3110), "Battery health", Status::Warn, "80%",
+      // A figure below 80 never shows as 80: it keeps a decimal, cut.
+      {"79.6 % shows as 79.6% and is worn", capacity(2476, 3110), "Battery health", Status::Warn, "79.6%",
        "Computed from the full charge capacity of 2476 mAh and the design capacity of 3110 mAh; may differ slightly "
+       "from Settings. " + kBelow80},
+      {"79.97 % shows as 79.9%", capacity(2487, 3110), "Battery health", Status::Warn, "79.9%",
+       "Computed from the full charge capacity of 2487 mAh and the design capacity of 3110 mAh; may differ slightly "
+       "from Settings. " + kBelow80},
+      {"79.4 % rounds to 79%", capacity(2470, 3110), "Battery health", Status::Warn, "79%",
+       "Computed from the full charge capacity of 2470 mAh and the design capacity of 3110 mAh; may differ slightly "
        "from Settings. " + kBelow80},
       {"80.0 % passes", capacity(2488, 3110), "Battery health", Status::Pass, "80%",
        "Computed from the full charge capacity of 2488 mAh and the design capacity of 3110 mAh; may differ slightly "
@@ -422,43 +438,71 @@ std::vector<CheckCase> originCases() {
   auto logged = [](int64_t count) {
     return [=](RawData& r) { r.Analytics = analyticsLog(kNow - days(30), {{"CycleCount", count}}); };
   };
-  const std::string noDeviceDate = "the device's serial number gives no manufacturing date";
+  const std::string noDeviceDate = "The device's serial number gives no manufacturing date";
+  const std::string newerCell =
+      "The battery's serial number dates it to about 2023-03-06, after the device (about 2019-09-22), so it was "
+      "fitted later";
   return {
       {"a log counted more cycles than now", logged(300), "Battery origin", Status::Warn, "Likely replaced",
        "The analytics log of 2025-01-30 counted 300 cycles, the battery now has 250: it was replaced since"},
       {"a cell made after the device",
        [](RawData& r) { (*r.BatteryReg)["Serial"] = kCellOf2023; }, "Battery origin", Status::Warn,
-       "Likely replaced",
-       "the battery's serial number dates it to about 2023-03-06, after the device (about 2019-09-22), so it was "
-       "fitted later",
-       kMade2019},
+       "Likely replaced", newerCell, kMade2019},
       {"both findings",
        [](RawData& r) {
          (*r.BatteryReg)["Serial"] = kCellOf2023;
          r.Analytics = analyticsLog(kNow - days(30), {{"CycleCount", 300}});
        },
        "Battery origin", Status::Warn, "Likely replaced",
-       "The analytics log of 2025-01-30 counted 300 cycles, the battery now has 250: it was replaced since; the "
-       "battery's serial number dates it to about 2023-03-06, after the device (about 2019-09-22), so it was fitted "
-       "later",
+       "The analytics log of 2025-01-30 counted 300 cycles, the battery now has 250: it was replaced since. " + newerCell,
        kMade2019},
+      // The factory record names another battery: "No signs found" would
+      // contradict the battery's own factory check.
+      {"the factory record names another battery",
+       [](RawData& r) { r.SysCfg = syscfg::Entries{{"Batt", sysBytes("F5D8052A9PMHK7QA1")}}; }, "Battery origin",
+       Status::Warn, "Likely replaced",
+       "The factory record names the battery F5D8052A9PMHK7QA1, the battery now reports " + std::string(kCellOf2019) +
+           ": it is not the battery fitted at the factory",
+       kMade2019},
+      {"the factory record names this battery, in other letter case",
+       [](RawData& r) { r.SysCfg = syscfg::Entries{{"Batt", sysBytes(lower(kCellOf2019))}}; }, "Battery origin",
+       Status::Pass, "No signs found", "the cell was not made after the device", kMade2019},
+      // An aftermarket cell reports its own label: measured against it, its
+      // health looks fine, so the label itself is the finding.
+      {"a design capacity far from the genuine cell's",
+       [](RawData& r) {
+         (*r.BatteryReg)["DesignCapacity"] = 3600;
+         (*r.BatteryReg)["NominalChargeCapacity"] = 3550;
+       },
+       "Battery origin", Status::Warn, "Likely replaced",
+       "The battery reports a design capacity of 3600 mAh, the model's genuine cell has 3110 mAh: it is no genuine "
+       "cell of this model, and its health is measured against its own label",
+       kMade2019},
+      {"a design capacity within 5 % of the genuine cell's", [](RawData& r) { (*r.BatteryReg)["DesignCapacity"] = 3000; },
+       "Battery origin", Status::Pass, "No signs found", "the cell was not made after the device", kMade2019},
+      {"a model without a known genuine capacity",
+       [](RawData& r) {
+         r.Root["ProductType"] = "iPhone7,2";
+         (*r.BatteryReg)["DesignCapacity"] = 3600;
+       },
+       "Battery origin", Status::Pass, "No signs found", "the cell was not made after the device", kMade2019},
       {"both comparisons ran", logged(240), "Battery origin", Status::Pass, "No signs found",
        "No record of a replacement found: no cycle count lower than an earlier log, no cell made after the device. " +
            kGenuineWhere,
        kMade2019},
       {"only the cycles compared", logged(250), "Battery origin", Status::Pass, "No signs found",
        "No record of a replacement found: the cycle count is not lower than in the analytics log of 2025-01-30. The "
-       "cell's date was not compared: " + noDeviceDate + ". " + kGenuineWhere},
+       "cell's date was not compared. " + noDeviceDate + ". " + kGenuineWhere},
       {"only the dates compared", [](RawData&) {}, "Battery origin", Status::Pass, "No signs found",
        "No record of a replacement found: the cell was not made after the device (about 2019-09-22). The cycle count "
-       "was not compared: no analytics log with a cycle count was read. " + kGenuineWhere,
+       "was not compared. No analytics log with a cycle count was read. " + kGenuineWhere,
        kMade2019},
       {"a cycle count and a serial, but nothing to compare them with", [](RawData& r) {
          r.AnalyticsErr = services::ErrNoAnalyticsLogs;
        },
        "Battery origin", Status::Unknown, "",
-       "The battery could not be compared with earlier records: no analytics log with a cycle count was read (The "
-       "device holds no analytics logs); " + noDeviceDate},
+       "The battery could not be compared with earlier records. No analytics log with a cycle count was read. The "
+       "device holds no analytics logs. " + noDeviceDate},
       {"the log's count stands in for the live one: no comparison",
        [](RawData& r) {
          r.BatteryReg->erase("CycleCount");
@@ -466,15 +510,15 @@ std::vector<CheckCase> originCases() {
          r.Analytics = analyticsLog(kNow - days(30), {{"CycleCount", 300}});
        },
        "Battery origin", Status::Unknown, "",
-       "The battery could not be compared with earlier records: no cycle count was read from the battery itself; "
-       "the battery's serial number was not read",
+       "The battery could not be compared with earlier records. No cycle count was read from the battery itself. "
+       "The battery's serial number was not read",
        kMade2019},
       {"a serial without a date", [](RawData& r) {
          (*r.BatteryReg)["Serial"] = "f5d93853abcd1234k";
          r.BatteryReg->erase("CycleCount");
        },
        "Battery origin", Status::Unknown, "",
-       "The battery could not be compared with earlier records: no cycle count was read from the battery itself; the "
+       "The battery could not be compared with earlier records. No cycle count was read from the battery itself. The "
        "battery's serial number gives no date",
        kMade2019},
       {"neither a cycle count nor a serial",
@@ -497,7 +541,12 @@ void expectCases(const std::vector<CheckCase>& cases) {
     EXPECT_EQ(check->Category, "Battery");
     EXPECT_EQ(check->Status, c.status);
     EXPECT_EQ(check->Value, c.value);
-    EXPECT_EQ(check->Detail, c.detail);
+    if (c.detail.starts_with("the cell was not made")) {
+      EXPECT_NE(check->Detail.find(c.detail), std::string::npos) << check->Detail;
+    } else {
+      EXPECT_EQ(check->Detail, c.detail);
+    }
+    EXPECT_EQ(check->CategoryKey, "categoryBattery");
   }
 }
 
@@ -566,11 +615,11 @@ TEST_F(BatteryTest, TextsFollowTheReportLanguage) {
   (*raw.BatteryReg)["NominalChargeCapacity"] = 2476;
   (*raw.BatteryReg)["CycleCount"] = 1234;
   Outcome de = run(raw, std::nullopt, "de");
-  EXPECT_EQ(de.find("Batteriezustand")->Value, "80 %");
+  EXPECT_EQ(de.find("Batteriezustand")->Value, "79,6 %");
   EXPECT_EQ(de.find("Ladezyklen")->Value, "1.234");
   EXPECT_EQ(de.find("Ladezyklen")->Category, "Batterie");
   Outcome zh = run(raw, std::nullopt, "zh-Hans");
-  EXPECT_EQ(zh.find("电池健康")->Value, "80%");
+  EXPECT_EQ(zh.find("电池健康")->Value, "79.6%");
   EXPECT_EQ(zh.find("电池健康")->Status, Status::Warn);
 }
 

@@ -78,7 +78,8 @@ TEST(SIMCard, EachStatus) {
       {"kCTSIMSupportSIMStatusReady", S::Pass, "Ready", ""},
       {"kCTSIMSupportSIMStatusPINLocked", S::Info, "SIM PIN locked", ""},
       {"kCTSIMSupportSIMStatusNotInserted", S::Info, "No SIM", ""},
-      {"kCTSIMSupportSIMStatusOperatorLocked", S::Info, "OperatorLocked", "kCTSIMSupportSIMStatusOperatorLocked"},
+      {"kCTSIMSupportSIMStatusOperatorLocked", S::Info, "Blocked by a carrier lock",
+       "kCTSIMSupportSIMStatusOperatorLocked"},
       {"kctsimsupportsimstatusready", S::Info, "kctsimsupportsimstatusready", "kctsimsupportsimstatusready"},
       {"SIMBusy", S::Info, "SIMBusy", "SIMBusy"},
       // A bare prefix names no state: shown whole rather than as an empty value.

@@ -80,7 +80,7 @@ TEST_F(IdentitySimTest, RefurbishedPhoneOnABeta) {
           {"Internal device", S::Pass},
           {"System version", S::Info, "iOS 18.4 (22E5200s)"},
           {"Release type", S::Info, "Beta"},
-          {"Storage", S::Pass, "256 GB (256.0 GB)"},
+          {"Storage", S::Pass, "256 GB (256.00 GB)"},
           // Without MobileGestalt only lockdown and the device tree compare.
           {"Serial number", S::Pass, "G6TZK1ABN70G"},
           {"Model (part number)", S::Pass},
@@ -118,7 +118,7 @@ TEST_F(IdentitySimTest, EngravedPhoneWithoutBaseband) {
           {"Production chip", S::Pass},
           {"Internal device", S::Pass},
           {"System version", S::Pass},
-          {"Storage", S::Pass, "64 GB (64.0 GB)"},
+          {"Storage", S::Pass, "64 GB (64.00 GB)"},
           {"Serial number", S::Pass},
           {"Model (part number)", S::Pass},
           {"Logic board serial", S::Pass},

@@ -284,9 +284,9 @@ TEST(Basics, Storage) {
     S status;
     const char* value;
   } cases[] = {
-      {int64_t{64'000'000'000}, S::Pass, "64 GB (64.0 GB)"},
-      {int64_t{127'968'497'664}, S::Pass, "128 GB (128.0 GB)"},
-      {255.9e9, S::Pass, "256 GB (255.9 GB)"},
+      {int64_t{64'000'000'000}, S::Pass, "64 GB (64.00 GB)"},
+      {int64_t{127'968'497'664}, S::Pass, "128 GB (127.97 GB)"},
+      {255.9e9, S::Pass, "256 GB (255.90 GB)"},
       {int64_t{0}, S::Unknown, ""},
       {int64_t{-5}, S::Unknown, ""},
       {"64000000000", S::Unknown, ""},
@@ -459,7 +459,7 @@ TEST(Identity, Addresses) {
   EXPECT_EQ(bluetooth.Status, S::Warn);
   EXPECT_EQ(bluetooth.Value, "Inconsistent");
   EXPECT_EQ(bluetooth.Detail,
-            "factory a4:c3:61:04:0c:ee, now a4:c3:61:04:0c:dc. The logic board or the radio may have been replaced, "
+            "Factory a4:c3:61:04:0c:ee, now a4:c3:61:04:0c:dc. The logic board or the radio may have been replaced, "
             "or the address written over");
   // Six zero bytes in the factory record count as no address.
   EXPECT_FALSE(has(checks, "Cellular address"));

@@ -113,6 +113,7 @@ TEST_F(PartsSimTest, DroppedIPhoneXSFaceIDCodeAndOriginalParts) {
                                         {"Baseband", S::Pass, "4.06.00"},
                                         {"SIM card", S::Pass, "Ready"},
                                         {"Face ID self test", S::Info, "Code 3, test it"},
+                                        {"Factory record of parts", S::Info, "Not available on this device"},
                                         {"Parts' manufacture dates", S::Pass, "None made after the device"},
                                     });
 }

@@ -166,18 +166,18 @@ TEST(Factory, EachPartAgainstItsRecord) {
   EXPECT_EQ(c[1].Factory, (Reading{"DN8805125WGJ1F7DW", "2018-01-29", false}));
   EXPECT_EQ(c[1].Read, (Reading{"DNM3147A1B2C3D4E5", "2023-04-09", false}));
   EXPECT_EQ(c[1].Detail,
-            "factory DN8805125WGJ1F7DW (made about 2018-01-29), now DNM3147A1B2C3D4E5 (made about 2023-04-09). This is "
+            "Factory DN8805125WGJ1F7DW (made about 2018-01-29), now DNM3147A1B2C3D4E5 (made about 2023-04-09). This is "
             "not the part fitted at the factory, so it was probably replaced; whether the replacement is genuine "
             "cannot be told from the data");
   EXPECT_EQ(c[2].Detail, "The factory record has F0W80311FBKJ1G3HF (made about 2018-01-15), but the part's current "
                          "serial number was not read");
   EXPECT_EQ(c[3].Factory.Value, "C11748302S8HJ3R1E");
   EXPECT_EQ(c[3].Read.Value, "c11748302s8hj3r1e");
-  EXPECT_TRUE(c[3].Detail.starts_with("factory and now c11748302s8hj3r1e. A screen's serial"));
+  EXPECT_TRUE(c[3].Detail.starts_with("Factory and now c11748302s8hj3r1e. A screen's serial"));
   EXPECT_EQ(c[4].Read.Value, "DKH3192112UHJ3R1C");
   // The fingerprint sensor carries no date.
   EXPECT_EQ(c[5].Factory, (Reading{"0a1b2c3d4e5f60718293a4b5c6d7e8f9", "", false}));
-  EXPECT_EQ(c[5].Detail, "factory and now 0A1B2C3D4E5F60718293A4B5C6D7E8F9. Repair tools can write the original "
+  EXPECT_EQ(c[5].Detail, "Factory and now 0A1B2C3D4E5F60718293A4B5C6D7E8F9. Repair tools can write the original "
                          "serial onto a new part, so a match does not prove the part was never replaced");
 }
 
@@ -200,30 +200,96 @@ TEST(Factory, AbsentPartsAndRecordsAreUnreadOrSkipped) {
                                   "current serial number was not read");
 }
 
+// A phone that does not give its factory record (iPhone 12 and later answer
+// with an empty block, iOS 17.4 and later refuse MobileGestalt) is told so as
+// info in the report's language; a record that should have come and did
+// not is unknown.
 TEST(Factory, WhyTheRecordWasNotRead) {
-  auto detailOf = [](RawData raw) -> std::optional<std::string> {
+  struct Outcome {
+    S status;
+    std::string value;
+    std::string detail;
+    bool operator==(const Outcome&) const = default;
+  };
+  auto outcomeOf = [](const RawData& raw) -> std::optional<Outcome> {
     analysis a = analysed(raw);
     a.factory();
     if (a.r.Checks.empty()) return std::nullopt;
-    EXPECT_EQ(got(a), (std::vector<Got>{{"Factory record of parts", S::Unknown, ""}}));
-    return a.r.Checks[0].Detail;
+    EXPECT_EQ(a.r.Checks.size(), 1u);
+    EXPECT_EQ(a.r.Checks[0].Title, "Factory record of parts");
+    EXPECT_EQ(a.r.Checks[0].TitleKey, "checkFactoryRecord");
+    return Outcome{a.r.Checks[0].Status, a.r.Checks[0].Value, a.r.Checks[0].Detail};
   };
   const std::string unread =
       "The factory configuration (SysCfg) was not read, so parts cannot be compared with the factory record; check "
       "Settings > General > About > Parts and Service History";
+  const std::string model =
+      "This model (iPhone 12 and later) does not give its factory record to a computer, so replaced parts can only be "
+      "seen by their manufacture dates and in Settings > General > About > Parts and Service History";
+  const std::string ios =
+      "From iOS 17.4 on, iOS does not give the factory record to a computer, so replaced parts can only be seen by "
+      "their manufacture dates and in Settings > General > About > Parts and Service History";
+  const std::string notAvailable = "Not available on this device";
+  const base::Error emptyBlock = base::Wrap(syscfg::ErrNotSysCfg, "syscfg");
 
-  RawData raw = phone("iPhone13,2");
-  EXPECT_EQ(detailOf(raw), std::nullopt);
-  raw.Gestalt = plistx::Dictionary{{"HWModelStr", "D53gAP"}};
-  EXPECT_EQ(detailOf(raw), unread);
-  raw.SysCfgErr = base::Error("syscfg: not a syscfg block");
-  EXPECT_EQ(detailOf(raw), unread + " (syscfg: not a syscfg block)");
+  // MobileGestalt not asked: nothing to say.
+  EXPECT_EQ(outcomeOf(phone("iPhone13,2")), std::nullopt);
 
-  RawData refused = phone("iPhone15,4");
-  refused.GestaltErr = base::Wrap(services::ErrGestaltDisabled, "mobilegestalt");
-  EXPECT_EQ(detailOf(refused), std::nullopt);
-  refused.GestaltErr = base::Error("mobilegestalt: connection reset");
-  EXPECT_EQ(detailOf(refused), unread + " (mobilegestalt: connection reset)");
+  // An iPhone 13 on iOS 17.3: an empty block is what the model gives.
+  RawData empty = phone("iPhone14,5");
+  empty.Gestalt = plistx::Dictionary{{"HWModelStr", "D17AP"}};
+  empty.SysCfgErr = emptyBlock;
+  EXPECT_EQ(outcomeOf(empty), (Outcome{S::Info, notAvailable, model}));
+  empty.SysCfgErr.reset();  // no block at all in the answer
+  EXPECT_EQ(outcomeOf(empty), (Outcome{S::Info, notAvailable, model}));
+
+  // An iPhone 8 has a block: a missing or malformed one is a real failure,
+  // its cause in the report's language where it is a known one.
+  RawData older = phone("iPhone10,1");
+  older.Gestalt = plistx::Dictionary{{"HWModelStr", "D20AP"}};
+  EXPECT_EQ(outcomeOf(older), (Outcome{S::Unknown, "", unread}));
+  older.SysCfgErr = emptyBlock;
+  EXPECT_EQ(outcomeOf(older), (Outcome{S::Unknown, "", unread + ". The answer holds no factory configuration block"}));
+  older.SysCfgErr = base::Error("syscfg: 66 entries do not fit in 100 bytes");
+  EXPECT_EQ(outcomeOf(older), (Outcome{S::Unknown, "", unread + ". syscfg: 66 entries do not fit in 100 bytes"}));
+  older.SysCfgErr = emptyBlock;
+  analysis german = newAnalysis(older, kNow, "de");
+  german.factory();
+  ASSERT_EQ(german.r.Checks.size(), 1u);
+  EXPECT_NE(german.r.Checks[0].Detail.find("Die Antwort enthält keinen Block mit der Werkskonfiguration"),
+            std::string::npos)
+      << german.r.Checks[0].Detail;
+
+  // iOS 17.4 and later refuse MobileGestalt on every model; another
+  // MobileGestalt error stays unknown.
+  for (const char* type : {"iPhone11,2", "iPhone15,4"}) {
+    RawData refused = phone(type);
+    refused.GestaltErr = base::Wrap(services::ErrGestaltDisabled, "mobilegestalt");
+    EXPECT_EQ(outcomeOf(refused), (Outcome{S::Info, notAvailable, ios})) << type;
+    refused.GestaltErr = base::Error("mobilegestalt: connection reset");
+    EXPECT_EQ(outcomeOf(refused), (Outcome{S::Unknown, "", unread + ". mobilegestalt: connection reset"})) << type;
+  }
+}
+
+TEST(Factory, ModelsThatGiveTheirRecord) {
+  for (const char* type : {"iPhone8,1", "iPhone10,3", "iPhone12,8", "iPhone12,5", "iPad13,1", "", "iPhoneX"}) {
+    EXPECT_TRUE(modelGivesFactoryRecord(type)) << type;
+  }
+  for (const char* type : {"iPhone13,1", "iPhone14,5", "iPhone14,6", "iPhone17,3", "iPhone18,5"}) {
+    EXPECT_FALSE(modelGivesFactoryRecord(type)) << type;
+  }
+}
+
+// The parts section promises a comparison only where the record was read.
+TEST(Factory, PartsNoteFollowsTheRecord) {
+  RawData raw = phone("iPhone14,5");
+  raw.Parts["camera"] = plistx::Dictionary{{"BackCameraModuleSerialNumString", "DN8227318QJ0000TN"}};
+  auto note = [&] { return partsSection("en", raw, std::nullopt, "iPhone14,5").first.Note; };
+  EXPECT_EQ(note(), "The serial numbers the parts report now; the factory record was not read from this device, so "
+                    "they were not compared with it");
+  raw.SysCfg = syscfg::Entries{};
+  EXPECT_EQ(note(), "The serial numbers the parts report now; an inspection compares them with the factory record "
+                    "written when the device was made");
 }
 
 TEST(PartDates, PartsMadeAfterTheDevice) {

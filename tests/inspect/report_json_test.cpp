@@ -33,19 +33,20 @@ TEST(ReportJSON, EmptyReportMembersInOrderWithNulls) {
   json j = json::parse(doc);
   EXPECT_EQ(keysOf(j), (std::vector<std::string>{"Lang", "Time", "UDID", "Summary", "Sections", "Battery", "Apps",
                                                   "AppCount", "Profiles", "Manual", "Errors", "Raw", "Checks",
-                                                  "Verdict"}));
+                                                  "Verdict", "VerdictCode", "Issues"}));
   EXPECT_EQ(keysOf(j["Summary"]),
             (std::vector<std::string>{"DeviceName", "Marketing", "ProductType", "Capacity", "Color", "ColorName",
                                       "ColorHex", "IOS", "Region", "ModelNumber", "Serial", "IMEI"}));
-  for (const char* key : {"Sections", "Battery", "Apps", "Profiles", "Manual", "Errors", "Raw", "Checks"}) {
+  for (const char* key : {"Time", "Sections", "Battery", "Apps", "Profiles", "Manual", "Errors", "Raw", "Checks",
+                          "Issues"}) {
     EXPECT_TRUE(j[key].is_null()) << key;
   }
-  EXPECT_EQ(j["Time"], "0001-01-01T00:00:00Z");
   EXPECT_EQ(j["AppCount"], 0);
   EXPECT_EQ(j["Verdict"], "No problems found");
+  EXPECT_EQ(j["VerdictCode"], "clean");
   // Two-space indentation, no trailing newline.
-  EXPECT_TRUE(doc.starts_with("{\n  \"Lang\": \"en\",\n  \"Time\": \"0001-01-01T00:00:00Z\",\n")) << doc;
-  EXPECT_TRUE(doc.ends_with("\n  \"Verdict\": \"No problems found\"\n}")) << doc;
+  EXPECT_TRUE(doc.starts_with("{\n  \"Lang\": \"en\",\n  \"Time\": null,\n")) << doc;
+  EXPECT_TRUE(doc.ends_with("\n  \"VerdictCode\": \"clean\",\n  \"Issues\": null\n}")) << doc;
 }
 
 TEST(ReportJSON, FilledReport) {
@@ -61,8 +62,12 @@ TEST(ReportJSON, FilledReport) {
   c.Status = Status::Fail;
   c.Detail = "d";
   c.Factory = {"F1", "2020-01-01", true};
+  c.Read = {"F2", "", false};
   c.Short = "short";
-  r.Checks = {c};
+  c.CategoryKey = "categorySecurity";
+  c.TitleKey = "checkFindMy";
+  Check plain = KeyedCheck("en", "categoryBattery", "checkCycles", Status::Pass, "12");
+  r.Checks = {c, plain};
   r.Sections = {{"Hardware", "", {{"Model", "iPhone X"}}}};
   r.Apps = {{"com.x", "X", "1.0", "User", "jailbreak tool"}};
   r.AppCount = 57;
@@ -77,10 +82,22 @@ TEST(ReportJSON, FilledReport) {
 
   json j = json::parse(jsonOf(r));
   EXPECT_EQ(j["Time"], "2025-03-01T15:05:09.12+01:00");
+  // The readings of a comparison as fields; the keys beside the texts.
   EXPECT_EQ(j["Checks"][0], json::parse(R"({"Category":"Security","Title":"Find My","Value":"On","Status":"fail",
-                                            "StatusText":"Fail","Detail":"d"})"));
+                                            "StatusText":"Fail","Detail":"d","CategoryKey":"categorySecurity",
+                                            "TitleKey":"checkFindMy",
+                                            "Factory":{"Value":"F1","Date":"2020-01-01","ID":true},
+                                            "Read":{"Value":"F2","Date":null,"ID":false}})"));
   EXPECT_EQ(keysOf(j["Checks"][0]),
-            (std::vector<std::string>{"Category", "Title", "Value", "Status", "StatusText", "Detail"}));
+            (std::vector<std::string>{"Category", "Title", "Value", "Status", "StatusText", "Detail", "CategoryKey",
+                                      "TitleKey", "Factory", "Read"}));
+  EXPECT_EQ(j["Checks"][1]["Category"], "Battery");
+  EXPECT_EQ(j["Checks"][1]["Title"], "Charge cycles");
+  EXPECT_EQ(j["Checks"][1]["TitleKey"], "checkCycles");
+  EXPECT_TRUE(j["Checks"][1]["Factory"].is_null());
+  EXPECT_TRUE(j["Checks"][1]["Read"].is_null());
+  EXPECT_EQ(j["VerdictCode"], "problems");
+  EXPECT_EQ(j["Issues"], json::parse(R"(["Find My: On"])"));
   EXPECT_EQ(j["Sections"], json::parse(R"([{"Title":"Hardware","Note":"","Fields":[{"Label":"Model",
                                               "Value":"iPhone X"}]}])"));
   EXPECT_EQ(keysOf(j["Apps"][0]), (std::vector<std::string>{"BundleID", "Name", "Version", "Type", "Reason"}));
@@ -92,13 +109,29 @@ TEST(ReportJSON, FilledReport) {
   EXPECT_EQ(j["Verdict"], "Problems found, check carefully");
 
   const json& battery = j["Battery"];
-  ASSERT_EQ(battery.size(), 37u);  // every field of the record
-  EXPECT_EQ(keysOf(battery).front(), "Present");
-  EXPECT_EQ(keysOf(battery).back(), "LogNote");
+  ASSERT_EQ(battery.size(), 41u);  // every field of the record, then what the text shows of it
+  const std::vector<std::string> batteryKeys = keysOf(battery);
+  EXPECT_EQ(batteryKeys.front(), "Present");
+  EXPECT_EQ(std::vector<std::string>(batteryKeys.end() - 5, batteryKeys.end()),
+            (std::vector<std::string>{"LogNote", "Health", "HealthShown", "HealthSource", "LogPredates"}));
   EXPECT_EQ(battery["HealthPercent"], 81.25);
   EXPECT_EQ(battery["CycleCount"], 512);
   EXPECT_EQ(battery["Made"], "2001-01-01T00:00:00Z");
-  EXPECT_EQ(battery["LogDate"], "0001-01-01T00:00:00Z");
+  EXPECT_TRUE(battery["LogDate"].is_null());  // never set
+  EXPECT_EQ(battery["Health"], 81.25);
+  EXPECT_EQ(battery["HealthShown"], 81);
+  EXPECT_EQ(battery["HealthSource"], "capacity");
+  EXPECT_EQ(battery["LogPredates"], false);
+
+  // The figure the text shows and the log that predates the cell.
+  r.Battery->HealthPercent = 79.6;
+  r.Battery->LogHealth = 92;
+  r.Battery->LogPredates = true;
+  const json worn = json::parse(jsonOf(r))["Battery"];
+  EXPECT_EQ(worn["Health"], 79.6);
+  EXPECT_EQ(worn["HealthShown"], 79.6);
+  EXPECT_EQ(worn["HealthSource"], "capacity");
+  EXPECT_EQ(worn["LogPredates"], true);
 }
 
 TEST(ReportJSON, EscapesAndInvalidUTF8) {

@@ -88,6 +88,53 @@ TEST(Report, Verdicts) {
   }
 }
 
+// The verdict as a code that does not change with the language.
+TEST(Report, VerdictCodes) {
+  const std::pair<std::vector<S>, const char*> cases[] = {
+      {{}, "clean"},
+      {{S::Pass, S::Info}, "clean"},
+      {{S::Pass, S::Unknown}, "incomplete"},
+      {{S::Unknown, S::Warn}, "attention"},
+      {{S::Warn, S::Fail}, "problems"},
+  };
+  for (const auto& [statuses, code] : cases) {
+    for (const char* lang : {"en", "de", "zh-Hans"}) {
+      Report r;
+      r.Lang = lang;
+      for (S s : statuses) r.Checks.push_back(checkIn("categoryBasic", s));
+      EXPECT_EQ(r.VerdictCode(), code) << lang;
+    }
+  }
+}
+
+// Each issue says what is wrong, on its own: the title and the finding, or
+// the status where the check has no value.
+TEST(Report, IssueTexts) {
+  Report r;
+  r.Lang = "en";
+  Check imei = MakeCheck("Identifiers", "IMEI", S::Fail, "357174091836424");
+  imei.Problem = "check digit wrong (357174091836424)";
+  Check mdm = MakeCheck("Security", "Remote management (MDM)", S::Fail, "In Automated Device Enrollment · Corp");
+  Check bare = MakeCheck("Security", "Activation Lock", S::Warn);
+  Check fine = MakeCheck("Security", "Jailbreak", S::Pass, "None found");
+  r.Checks = {imei, mdm, bare, fine};
+  EXPECT_EQ(r.IssueTexts(),
+            (std::vector<std::string>{"Remote management (MDM): In Automated Device Enrollment · Corp",
+                                      "IMEI: check digit wrong (357174091836424)", "Activation Lock: Warning"}));
+  r.Lang = "zh-Hans";
+  EXPECT_EQ(r.IssueTexts().back(), "Activation Lock：警告");
+}
+
+// The keys a check keeps beside its texts.
+TEST(Check, KeyedCheckFormatsAndKeepsItsKeys) {
+  const Check de = KeyedCheck("de", "categoryBattery", "checkCycles", S::Pass, "12");
+  EXPECT_EQ(de.Category, "Batterie");
+  EXPECT_EQ(de.Title, "Ladezyklen");
+  EXPECT_EQ(de.CategoryKey, "categoryBattery");
+  EXPECT_EQ(de.TitleKey, "checkCycles");
+  EXPECT_EQ(de.Value, "12");
+}
+
 TEST(Check, NameAndHeadline) {
   Check c;
   c.Title = "Serial number";

@@ -153,11 +153,55 @@ TEST_F(SectionsTest, IdentifiersSystemAndCellular) {
   EXPECT_EQ(valueOf(cell, "SIM tray"), "InsertedSIM");
 }
 
+// The phone's state words and the device table's texts in the form of the
+// report's language (the raw words stay in the raw groups); the regulatory
+// model from lockdown when neither the device tree nor SysCfg has it.
+TEST_F(SectionsTest, StateWordsAndTableTextsInTheReportLanguage) {
+  m_raw.Root["RegulatoryModelNumber"] = Value("A1865");
+  m_raw.Root["ActivationState"] = Value("Unactivated");
+  m_raw.Root["BasebandStatus"] = Value("BBInfoAvailable");
+  m_raw.Root["SIMStatus"] = Value("kCTSIMSupportSIMStatusNotInserted");
+  m_raw.Root["SIMTrayStatus"] = Value("kCTSIMSupportSIMTrayInsertedNoSIM");
+  struct Want {
+    const char* lang;
+    const char* hardware;
+    const char* system;
+    const char* cellular;
+    std::vector<std::pair<const char*, std::string>> fields;
+  } const wants[] = {
+      {"en", "Hardware", "System", "Cellular",
+       {{"Released", "9/12/2017"}, {"Screen", "5.8 inches · 1125 x 2436"}, {"Processor", "A11 Hexa · 2.45GHz"},
+        {"Front color", "Black (code 1)"}, {"Regulatory model", "A1865"}, {"Activation", "Not activated"},
+        {"Baseband status", "Information available"}, {"SIM status", "No SIM"}, {"SIM tray", "Tray in, no SIM"}}},
+      {"de", "Hardware", "System", "Mobilfunk",
+       {{"Erschienen", "12.09.2017"}, {"Bildschirm", "5,8 Zoll · 1125 x 2436"},
+        {"Prozessor", "A11 Sechskern · 2.45GHz"}, {"Farbe vorne", "Schwarz (Code 1)"},
+        {"Farbe hinten", "Space Grau (Code 1)"}, {"Aktivierung", "Nicht aktiviert"},
+        {"Baseband-Status", "Informationen verfügbar"}, {"SIM-Status", "Keine SIM"},
+        {"SIM-Fach", "Fach eingesetzt, keine SIM"}}},
+      {"zh-Hans", "硬件", "系统", "蜂窝网络",
+       {{"发布日期", "2017年9月12日"}, {"屏幕", "5.8 英寸 · 1125 x 2436"}, {"处理器", "A11 六核 · 2.45GHz"}}},
+  };
+  for (const Want& want : wants) {
+    SCOPED_TRACE(want.lang);
+    analysis a = newAnalysis(m_raw, m_now, want.lang);
+    a.summary();
+    const std::vector<Section> all = buildSections(a, std::nullopt);
+    for (const auto& [label, value] : want.fields) {
+      std::string found = "(none)";
+      for (const char* title : {want.hardware, want.system, want.cellular}) {
+        if (std::string v = valueOf(find(all, title), label); v != "(none)" && v != "(no section)") found = v;
+      }
+      EXPECT_EQ(found, value) << label;
+    }
+  }
+}
+
 TEST_F(SectionsTest, JailbreakValueAndSectionsWithoutValues) {
   analysis a = newAnalysis(m_raw, m_now, "en");
   a.summary();
-  a.add({.Category = "Security", .Title = "Jailbreak", .Value = "first"});
-  a.add({.Category = "Security", .Title = "Jailbreak", .Value = "last"});
+  a.add({.Category = "Security", .Title = "Jailbreak", .Value = "first", .TitleKey = "checkJailbreak"});
+  a.add({.Category = "Security", .Title = "Jailbreak", .Value = "last", .TitleKey = "checkJailbreak"});
   EXPECT_EQ(valueOf(find(buildSections(a, std::nullopt), "System"), "Jailbreak"), "last");
 
   RawData empty;

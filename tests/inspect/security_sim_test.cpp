@@ -85,7 +85,7 @@ TEST_F(SecuritySimTest, DemoUnitIsEnrolledSupervisedAndJailbroken) {
           {"Configuration profiles", {Status::Info, "2 profiles", "Demo Fleet Management, Store Wi-Fi"}},
           {"Jailbreak",
            {Status::Fail, "Signs of a jailbreak",
-            "The afc2 service is present (only a jailbreak registers it); Installed: Cydia, Sileo, Zebra, Filza"}},
+            "The afc2 service is present (only a jailbreak registers it). Installed: Cydia, Sileo, Zebra, Filza"}},
           {"Developer Mode", {Status::Info, "On"}},
           {"Boot arguments", {Status::Warn, "-v serial=3 cs_enforcement_disable=1 amfi_get_out_of_my_way=1"}}});
 }
@@ -99,7 +99,7 @@ TEST_F(SecuritySimTest, ErasedPhoneEnrolledOnlyThroughTheCloudConfiguration) {
            {Status::Fail, "In Automated Device Enrollment (DEP / ABM) · Fabrikam Logistics GmbH"}},
           {"Configuration profiles", {Status::Pass, "None"}},
           {"Jailbreak", {Status::Pass}},
-          {"Lock state", {Status::Warn, "BrickState"}}});
+          {"Lock state", {Status::Info, "Locked until activated"}}});
 }
 
 // The same phone when its cloud configuration cannot be read: never "None
@@ -124,7 +124,7 @@ TEST_F(SecuritySimTest, ErasedPhoneWithItsCloudConfigurationCutOff) {
                  "enrollment by an organization"}},
                {"Configuration profiles", {Status::Pass, "None"}},
                {"Jailbreak", {Status::Pass}},
-               {"Lock state", {Status::Warn}}});
+               {"Lock state", {Status::Info}}});
   EXPECT_EQ(got.at("Supervision").Value, "");
 }
 

@@ -259,7 +259,7 @@ std::vector<Case> cases() {
          r.Apps.push_back({"com.saurik.Cydia", "Cydia", "1.1.36", "System", 0});
        },
        "Jailbreak", true, Status::Fail, "Signs of a jailbreak",
-       "The afc2 service is present (only a jailbreak registers it); Installed: Cydia"},
+       "The afc2 service is present (only a jailbreak registers it). Installed: Cydia"},
       {"app list failed, afc2 not probed",
        [](RawData& r) {
          r.Apps.clear();
@@ -301,8 +301,25 @@ std::vector<Case> cases() {
          r.Domains["com.apple.security.mac.amfi"] = Dictionary{{"DeveloperModeStatus", false}};
        },
        "Developer Mode", false},
-      {"BrickState true", [](RawData& r) { r.Root["BrickState"] = true; }, "Lock state", true, Status::Warn,
-       "BrickState", "BrickState = true: the device is locked and not activated"},
+      // Every phone that is not activated reports BrickState (an erased phone
+      // for sale too): only beside "Activated" is it a warning.
+      {"BrickState true on an activated phone", [](RawData& r) { r.Root["BrickState"] = true; }, "Lock state", true,
+       Status::Warn, "Locked",
+       "BrickState = true although the device reports itself activated: a phone in normal use does not report both"},
+      {"BrickState true on an erased phone",
+       [](RawData& r) {
+         r.Root["BrickState"] = true;
+         r.Root["ActivationState"] = "Unactivated";
+       },
+       "Lock state", true, Status::Info, "Locked until activated",
+       "BrickState = true, as on every iPhone that is not activated yet (new or erased); activation ends it"},
+      {"BrickState true, activation not read",
+       [](RawData& r) {
+         r.Root["BrickState"] = true;
+         r.Root.erase("ActivationState");
+       },
+       "Lock state", true, Status::Info, "Locked until activated",
+       "BrickState = true, as on every iPhone that is not activated yet (new or erased); activation ends it"},
       {"BrickState false", [](RawData&) {}, "Lock state", false},
       {"boot-args set",
        [](RawData& r) {
@@ -340,6 +357,8 @@ TEST(SecurityTest, GradesEachCheckAsItsRulesSay) {
     EXPECT_EQ(check->Value, c.value);
     EXPECT_EQ(check->Detail, c.detail);
     EXPECT_EQ(check->Category, "Security");
+    EXPECT_EQ(check->CategoryKey, "categorySecurity");
+    EXPECT_TRUE(check->TitleKey.starts_with("check")) << check->TitleKey;
   }
 }
 
@@ -354,7 +373,7 @@ TEST(SecurityTest, EveryTitleWithEachOfItsStatuses) {
       {"Configuration profiles", {Status::Pass, Status::Info}},
       {"Jailbreak", {Status::Unknown, Status::Pass, Status::Fail}},
       {"Developer Mode", {Status::Info}},
-      {"Lock state", {Status::Warn}},
+      {"Lock state", {Status::Warn, Status::Info}},
       {"Boot arguments", {Status::Warn}},
   };
   std::map<std::string, std::set<Status>> seen;

@@ -55,7 +55,7 @@ QVariantMap BatteryMap(std::string_view lang, const inspect::Battery& b) {
   map["levelLow"] = b.CurrentPercent <= kLowLevel;
   map["charging"] = b.IsCharging;
   map["wattsText"] = watts ? Q(locales::Format(lang, "valueWatts", {{"watts", *watts}})) : QString();
-  map["healthText"] = health ? Q(m.ValuePercent(*health)) : QString();
+  map["healthText"] = Q(b.HealthText(lang));
   map["cyclesText"] = b.HasCycleCount ? Q(m.ValueCycles(b.CycleCount)) : QString();
   map["noHealth"] = !health && !b.HasCycleCount;
   // The dialog.

@@ -76,7 +76,7 @@ QVariantList factsOf(const inspect::Report& r) {
 QVariantList issuesOf(const inspect::Report& r) {
   QVariantList list;
   for (const inspect::Check& c : r.Issues()) {
-    list << QVariantMap{{"headline", qs(c.Headline())}, {"status", StatusName(c.Status)}};
+    list << QVariantMap{{"headline", qs(inspect::IssueText(c, r.Lang))}, {"status", StatusName(c.Status)}};
   }
   return list;
 }

@@ -37,88 +37,87 @@ bool startsWithChina(std::string_view region) {
 }  // namespace
 
 void analysis::basics() {
-  const std::string category = m.CategoryBasic();
-  auto check = [&](std::string title, Status status, std::string value = {}, std::string detail = {}) {
-    add(MakeCheck(category, std::move(title), status, std::move(value), std::move(detail)));
+  auto check = [&](std::string_view titleKey, Status status, std::string value = {}, std::string detail = {}) {
+    add(KeyedCheck(lang, "categoryBasic", titleKey, status, std::move(value), std::move(detail)));
   };
 
   if (productType.empty()) {
-    check(m.CheckModel(), Status::Unknown, {}, m.KeyNotRead("ProductType"));
+    check("checkModel", Status::Unknown, {}, m.KeyNotRead("ProductType"));
   } else {
     std::string value = m.ValueWithCode(r.Summary.Marketing, productType);
     if (known) {
-      check(m.CheckModel(), Status::Pass, std::move(value));
+      check("checkModel", Status::Pass, std::move(value));
     } else {
-      check(m.CheckModel(), Status::Info, std::move(value), m.ModelNotInTable());
+      check("checkModel", Status::Info, std::move(value), m.ModelNotInTable());
     }
   }
 
   UnitKind unit = UnitKindOf(modelNumber, lang);
   std::string unitValue = modelNumber.empty() ? unit.Label : unit.Label + " · " + modelNumber + regionInfo;
-  check(m.CheckUnitType(), unit.Status, std::move(unitValue), std::move(unit.Detail));
+  check("checkUnitType", unit.Status, std::move(unitValue), std::move(unit.Detail));
 
   if (regionInfo.empty()) {
-    check(m.CheckRegion(), Status::Unknown, {}, m.KeyNotRead("RegionInfo"));
+    check("checkRegion", Status::Unknown, {}, m.KeyNotRead("RegionInfo"));
   } else if (std::optional<std::string> name = RegionName(regionInfo, lang)) {
-    check(m.CheckRegion(), Status::Pass, m.ValueWithCode(*name, regionInfo));
+    check("checkRegion", Status::Pass, m.ValueWithCode(*name, regionInfo));
   } else {
-    check(m.CheckRegion(), Status::Info, regionInfo, m.RegionNotInTable());
+    check("checkRegion", Status::Info, regionInfo, m.RegionNotInTable());
   }
 
   std::optional<bool> chinaBrick = v.domainBool(kSoftwareBehavior, "ChinaBrick");
   if (chinaBrick && !regionInfo.empty()) {
     std::string flag = *chinaBrick ? "true" : "false";
     if (*chinaBrick == startsWithChina(regionInfo)) {
-      check(m.CheckRegionConsistency(), Status::Pass, m.ValueConsistent(), m.RegionChinaBrick(regionInfo, flag));
+      check("checkRegionConsistency", Status::Pass, m.ValueConsistent(), m.RegionChinaBrick(regionInfo, flag));
     } else {
-      check(m.CheckRegionConsistency(), Status::Warn, m.ValueInconsistent(),
+      check("checkRegionConsistency", Status::Warn, m.ValueInconsistent(),
             m.RegionChinaBrickMismatch(regionInfo, flag));
     }
   }
 
   std::optional<bool> production = v.boolean("ProductionSOC");
   if (!production) {
-    check(m.CheckProductionChip(), Status::Unknown, {}, m.KeyNotRead("ProductionSOC"));
+    check("checkProductionChip", Status::Unknown, {}, m.KeyNotRead("ProductionSOC"));
   } else if (*production) {
-    check(m.CheckProductionChip(), Status::Pass, m.ProductionChipYes(), "ProductionSOC = true");
+    check("checkProductionChip", Status::Pass, m.ProductionChipYes(), "ProductionSOC = true");
   } else {
-    check(m.CheckProductionChip(), Status::Fail, m.ProductionChipNo(), m.ProductionChipNoDetail());
+    check("checkProductionChip", Status::Fail, m.ProductionChipNo(), m.ProductionChipNoDetail());
   }
 
   if (std::optional<bool> internal = v.domainBool(kInternalDomain, "IsInternal")) {
     if (*internal) {
-      check(m.CheckInternal(), Status::Fail, m.InternalApple(), "com.apple.mobile.internal IsInternal = true");
+      check("checkInternal", Status::Fail, m.InternalApple(), "com.apple.mobile.internal IsInternal = true");
     } else {
-      check(m.CheckInternal(), Status::Pass, m.ValueNo());
+      check("checkInternal", Status::Pass, m.ValueNo());
     }
   }
 
   std::string version = v.str("ProductVersion");
   std::string build = v.str("BuildVersion");
   if (version.empty()) {
-    check(m.CheckSystemVersion(), Status::Unknown);
+    check("checkSystemVersion", Status::Unknown);
   } else if (isBetaBuild(build)) {
-    check(m.CheckSystemVersion(), Status::Info, fmt::format("iOS {} ({})", version, build), m.BetaBuildDetail());
+    check("checkSystemVersion", Status::Info, fmt::format("iOS {} ({})", version, build), m.BetaBuildDetail());
   } else {
-    check(m.CheckSystemVersion(), Status::Pass, fmt::format("iOS {} ({})", version, build));
+    check("checkSystemVersion", Status::Pass, fmt::format("iOS {} ({})", version, build));
   }
 
   std::string release = v.str("ReleaseType");
   if (release == "Beta") {
-    check(m.CheckReleaseType(), Status::Info, release, m.ReleaseBetaDetail());
+    check("checkReleaseType", Status::Info, release, m.ReleaseBetaDetail());
   } else if (release == "Internal" || release == "NonUI") {
-    check(m.CheckReleaseType(), Status::Fail, release, m.ReleaseInternalDetail(release));
+    check("checkReleaseType", Status::Fail, release, m.ReleaseInternalDetail(release));
   } else if (!release.empty()) {
-    check(m.CheckReleaseType(), Status::Info, release, m.ReleaseOtherDetail(release));
+    check("checkReleaseType", Status::Info, release, m.ReleaseOtherDetail(release));
   }
 
   std::optional<int64_t> bytes = v.domainNum(kDiskUsage, "TotalDiskCapacity");
   if (bytes && *bytes > 0) {
     double gb = static_cast<double>(*bytes) / 1e9;
-    check(m.CheckStorage(), Status::Pass,
+    check("checkStorage", Status::Pass,
           m.Format("storageValue", {{"nominal", NominalCapacity(*bytes)}, {"gb", gb}}));
   } else {
-    check(m.CheckStorage(), Status::Unknown, {}, m.KeyNotRead("TotalDiskCapacity"));
+    check("checkStorage", Status::Unknown, {}, m.KeyNotRead("TotalDiskCapacity"));
   }
 }
 

@@ -2,11 +2,14 @@
 // cell's maker and date, and the values of the newest analytics log.
 #include "inspect/checks/battery.h"
 
+#include <cmath>
+
 #include "devtable/current.h"
 #include "inspect/checks/analysis.h"
 #include "inspect/checks/battery_internal.h"
 #include "inspect/collect/error_text.h"
 #include "inspect/checks/identity.h"
+#include "locales/format.h"
 #include "locales/messages.h"
 
 namespace inspect {
@@ -49,6 +52,27 @@ double Battery::Health() const {
   if (SystemHealth >= 1) return double(SystemHealth);
   if (LogHealth >= 1 && !LogPredates) return double(LogHealth);
   return HealthPercent;
+}
+
+std::string Battery::HealthSource() const {
+  if (SystemHealth >= 1) return "gauge";
+  if (LogHealth >= 1 && !LogPredates) return "log";
+  return HealthPercent > 0 ? "capacity" : "";
+}
+
+double Battery::ShownHealth() const {
+  const double health = Health();
+  if (!(health > 0) || !std::isfinite(health)) return 0;
+  const double whole = double(std::llround(health));  // halves away from zero
+  if (health >= kWornBelow || whole < kWornBelow) return whole;
+  return std::floor(health * 10) / 10;
+}
+
+std::string Battery::HealthText(std::string_view lang) const {
+  const double shown = ShownHealth();
+  if (shown <= 0) return "";
+  if (shown == std::floor(shown)) return locales::In(lang).ValuePercent(static_cast<int64_t>(shown));
+  return locales::Format(lang, "valuePercentTenths", {{"percent", shown}});
 }
 
 std::pair<std::string, Status> Battery::Rating(std::string_view lang) const {

@@ -62,6 +62,17 @@ struct Battery {
   // The one health figure shown everywhere: SystemHealth, else LogHealth
   // (unless the log predates the battery), else HealthPercent.
   double Health() const;
+  // Where Health() comes from: "gauge" (SystemHealth), "log" (LogHealth),
+  // "capacity" (HealthPercent), or empty when no health is known.
+  std::string HealthSource() const;
+  // Health() as it is shown: a whole percent, except that a figure below 80
+  // that would round to 80 keeps one decimal, cut rather than rounded
+  // (79.6 stays 79.6), so that the figure never contradicts its warning.
+  // 0 when no health is known.
+  double ShownHealth() const;
+  // ShownHealth() as text in lang ("91%", "79.6%"); empty when no health is
+  // known.
+  std::string HealthText(std::string_view lang) const;
   // A label and status for the health: "Good" (pass) from 80 %, "Worn"
   // (warn) below; empty and unknown when no health is known.
   std::pair<std::string, Status> Rating(std::string_view lang) const;

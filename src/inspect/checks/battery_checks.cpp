@@ -1,10 +1,13 @@
 // The battery's checks: health, agreement of the cycle counts, charge cycles
 // against the rated count, and signs of a replaced battery.
+#include <algorithm>
 #include <chrono>
+#include <span>
 #include <cmath>
 
 #include <fmt/format.h>
 
+#include "devtable/battery_capacity.h"
 #include "inspect/text/time_text.h"
 #include "inspect/checks/analysis.h"
 #include "inspect/checks/battery_internal.h"
@@ -22,8 +25,9 @@ constexpr int64_t kOldRating = 500;
 constexpr int64_t kNewRating = 1000;
 
 
-Check batteryCheck(const analysis& a, std::string title, Status status, std::string value, std::string detail) {
-  return MakeCheck(a.m.CategoryBattery(), std::move(title), status, std::move(value), std::move(detail));
+Check batteryCheck(const analysis& a, std::string_view titleKey, Status status, std::string value,
+                   std::string detail) {
+  return KeyedCheck(a.lang, "categoryBattery", titleKey, status, std::move(value), std::move(detail));
 }
 
 // Whole days the log is older than the report, when more than two weeks.
@@ -45,11 +49,11 @@ std::string healthExplanation(const analysis& a, const Battery& b) {
     return text;
   }
   std::string text = a.m.Format("healthFromCapacity", {{"max", b.MaxCapacity}, {"design", b.DesignCapacity}});
-  return b.LogNote.empty() ? text : a.m.WithNote(text, b.LogNote);
+  return a.m.JoinSentences({text, b.LogNote});
 }
 
 Check healthCheck(const analysis& a, const Battery& b) {
-  const std::string title = a.m.CheckBatteryHealth();
+  constexpr std::string_view title = "checkBatteryHealth";
   const double health = b.Health();
   if (health <= 0) {
     // Capacities were read, but their ratio is no plausible health.
@@ -58,7 +62,7 @@ Check healthCheck(const analysis& a, const Battery& b) {
                                                  : a.m.CapacityNotRead();
     return batteryCheck(a, title, Status::Unknown, "", std::move(detail));
   }
-  std::string value = a.m.ValuePercent(std::llround(health));
+  std::string value = b.HealthText(a.lang);
   std::string detail = healthExplanation(a, b);
   if (health >= kWornBelow) return batteryCheck(a, title, Status::Pass, std::move(value), std::move(detail));
   return batteryCheck(a, title, Status::Warn, std::move(value), a.m.JoinSentences(detail, a.m.HealthBelow80()));
@@ -66,7 +70,7 @@ Check healthCheck(const analysis& a, const Battery& b) {
 
 void consistencyCheck(analysis& a, const Battery& b) {
   if (!b.HasCycleCount || !b.HasGaugeCycles || b.CyclesFromLog || b.CycleCount == b.GaugeCycleCount) return;
-  a.add(batteryCheck(a, a.m.CheckBatteryConsistency(), Status::Info, a.m.ValueInconsistent(),
+  a.add(batteryCheck(a, "checkBatteryConsistency", Status::Info, a.m.ValueInconsistent(),
                      a.m.Format("batteryCyclesDisagree", {{"ioreg", b.CycleCount}, {"gauge", b.GaugeCycleCount}})));
 }
 
@@ -78,7 +82,7 @@ int64_t ratedCycles(const analysis& a) {
 }
 
 Check cyclesCheck(const analysis& a, const Battery& b) {
-  const std::string title = a.m.CheckCycles();
+  constexpr std::string_view title = "checkCycles";
   if (!b.HasCycleCount) return batteryCheck(a, title, Status::Unknown, "", "");
   std::string fromLog = b.CyclesFromLog ? a.m.CyclesFromLog(DayText(b.LogDate)) : "";
   std::string value = a.m.ValueCycles(b.CycleCount);
@@ -93,7 +97,7 @@ Check cyclesCheck(const analysis& a, const Battery& b) {
 
 void batteryChecks(analysis& a) {
   if (!a.r.Battery) {
-    a.add(batteryCheck(a, a.m.CheckBatteryHealth(), Status::Unknown, "", a.m.BatteryUnread()));
+    a.add(batteryCheck(a, "checkBatteryHealth", Status::Unknown, "", a.m.BatteryUnread()));
     return;
   }
   const Battery& b = *a.r.Battery;
@@ -119,7 +123,7 @@ comparison compareCycles(const analysis& a, const Battery& b) {
   if (!b.HasCycleCount || b.CyclesFromLog) {
     c.missing = a.m.BatteryNoLiveCycles();
   } else if (!b.HasLogCycles) {
-    c.missing = b.LogNote.empty() ? a.m.BatteryNoLogCycles() : a.m.WithNote(a.m.BatteryNoLogCycles(), b.LogNote);
+    c.missing = a.m.JoinSentences({a.m.BatteryNoLogCycles(), b.LogNote});
   } else {
     c.ran = true;
     if (b.CycleCount < b.LogCycles)
@@ -150,6 +154,34 @@ comparison compareDates(const analysis& a, const Battery& b) {
   return c;
 }
 
+// The battery against its factory record: the serial the factory wrote
+// (SysCfg Batt) is not the one the battery reports now. The same comparison
+// as the battery's factory check among the parts.
+std::string factoryFinding(const analysis& a, const Battery& b) {
+  const std::string factory = a.v.sysText("Batt");
+  const std::string current = Trim(b.Serial);
+  if (factory.empty() || current.empty() || EqualFold(factory, current)) return {};
+  return a.m.BatteryFactoryDiffers(factory, current);
+}
+
+// Share of a genuine figure by which a reported design capacity may differ
+// (cells of one design vary by a few percent between makers and batches).
+constexpr double kGenuineTolerance = 0.05;
+
+// The battery's design capacity against the model's genuine cell: an
+// aftermarket cell reports its own label, which its health is then
+// measured against.
+std::string designFinding(const analysis& a, const Battery& b) {
+  const std::span<const int> genuine = devtable::GenuineCapacities(a.productType);
+  if (genuine.empty() || !b.HasDesign || b.DesignCapacity <= 0) return {};
+  int nearest = genuine.front();
+  for (int mAh : genuine) {
+    if (std::abs(double(b.DesignCapacity - mAh)) <= kGenuineTolerance * mAh) return {};
+    if (std::abs(b.DesignCapacity - mAh) < std::abs(b.DesignCapacity - nearest)) nearest = mAh;
+  }
+  return a.m.Format("batteryDesignDiffers", {{"design", b.DesignCapacity}, {"genuine", int64_t(nearest)}});
+}
+
 // The detail of an origin without findings, saying which comparisons ran.
 std::string noSignsDetail(const analysis& a, const Battery& b, const comparison& cycles,
                           const comparison& dates) {
@@ -162,18 +194,18 @@ std::string noSignsDetail(const analysis& a, const Battery& b, const comparison&
 }  // namespace
 
 void batterySource(analysis& a, const Battery& b) {
-  const std::string title = a.m.CheckBatteryOrigin();
+  constexpr std::string_view title = "checkBatteryOrigin";
   const comparison cycles = compareCycles(a, b);
   const comparison dates = compareDates(a, b);
-  if (!cycles.finding.empty() || !dates.finding.empty()) {
-    a.add(batteryCheck(a, title, Status::Warn, a.m.BatteryReplaced(),
-                       a.m.JoinClauses({cycles.finding, dates.finding})));
+  const std::vector<std::string> findings{cycles.finding, dates.finding, factoryFinding(a, b), designFinding(a, b)};
+  if (std::any_of(findings.begin(), findings.end(), [](const std::string& f) { return !f.empty(); })) {
+    a.add(batteryCheck(a, title, Status::Warn, a.m.BatteryReplaced(), a.m.JoinSentences(findings)));
   } else if (cycles.ran || dates.ran) {
     a.add(batteryCheck(a, title, Status::Pass, a.m.BatteryNoSigns(), noSignsDetail(a, b, cycles, dates)));
   } else if (b.HasCycleCount || !b.Serial.empty()) {
     // Something was read, but nothing it could be held against.
     a.add(batteryCheck(a, title, Status::Unknown, "",
-                       a.m.BatteryOriginNotCompared(a.m.JoinClauses({cycles.missing, dates.missing}))));
+                       a.m.BatteryOriginNotCompared(a.m.JoinSentences({cycles.missing, dates.missing}))));
   } else {
     a.add(batteryCheck(a, title, Status::Unknown, "", a.m.BatteryOriginUnread()));
   }

@@ -16,8 +16,9 @@ const plistx::Dictionary* group(const RawData& raw, const std::string& name) {
 
 bool failed(const RawData& raw, const std::string& name) { return raw.PartsFailed.contains(name); }
 
-Check biometricCheck(const analysis& a, std::string title, Status status, std::string value, std::string detail) {
-  return MakeCheck(a.m.CategoryParts(), std::move(title), status, std::move(value), std::move(detail));
+Check biometricCheck(const analysis& a, std::string_view titleKey, Status status, std::string value,
+                     std::string detail) {
+  return KeyedCheck(a.lang, "categoryParts", titleKey, status, std::move(value), std::move(detail));
 }
 
 // What the Touch ID driver tells about its calibration, for the details.
@@ -49,7 +50,7 @@ void analysis::faceID() {
   std::optional<bool> validated;
   if (fdr != nullptr && fdr->IsBool()) validated = plistx::Bool(*fdr);
   std::optional<int64_t> result = pearl ? NumberOf(plistx::Get(*pearl, "PearlSelfTestResult")) : std::nullopt;
-  std::string title = m.CheckFaceID();
+  constexpr std::string_view title = "checkFaceID";
 
   if (validated == false) {
     add(biometricCheck(*this, title, Status::Warn, m.FaceIDFDRFailed(), m.FaceIDFDRFailedDetail()));
@@ -72,7 +73,7 @@ void analysis::touchID() {
   const std::string source = partText(raw, "mesadriver", "MesaCalBlobSource");
   const std::string serial = partSerial(raw, "touchid", "SerialNumber");
   const std::string calibration = calibrationNote(*this, source);
-  std::string title = m.CheckTouchID();
+  constexpr std::string_view title = "checkTouchID";
 
   if (selfTest == "OK") {
     add(biometricCheck(*this, title, Status::Pass, m.TouchIDSelfTestPassed(),

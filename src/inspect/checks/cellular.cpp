@@ -11,32 +11,33 @@ constexpr std::string_view kSIMPrefix = "kCTSIMSupportSIMStatus";
 Check baseband(const analysis& a) {
   const std::string version = a.v.str("BasebandVersion");
   const std::string status = a.v.str("BasebandStatus");
-  const std::string category = a.m.CategoryCellular();
-  if (version.empty()) {
-    return MakeCheck(category, a.m.CheckBaseband(), Status::Fail, a.m.ValueNotRead(), a.m.BasebandMissing());
+    if (version.empty()) {
+    return KeyedCheck(a.lang, "categoryCellular", "checkBaseband", Status::Fail, a.m.ValueNotRead(), a.m.BasebandMissing());
   }
   if (!status.empty() && status != "BBInfoAvailable") {
-    return MakeCheck(category, a.m.CheckBaseband(), Status::Warn, version, a.m.BasebandNotReady(status));
+    return KeyedCheck(a.lang, "categoryCellular", "checkBaseband", Status::Warn, version, a.m.BasebandNotReady(status));
   }
-  return MakeCheck(category, a.m.CheckBaseband(), Status::Pass, version);
+  return KeyedCheck(a.lang, "categoryCellular", "checkBaseband", Status::Pass, version);
 }
 
 Check sim(const analysis& a, const std::string& status) {
-  const std::string category = a.m.CategoryCellular();
-  if (status == "kCTSIMSupportSIMStatusReady") {
-    return MakeCheck(category, a.m.CheckSIM(), Status::Pass, a.m.SimReady());
+    if (status == "kCTSIMSupportSIMStatusReady") {
+    return KeyedCheck(a.lang, "categoryCellular", "checkSIM", Status::Pass, a.m.SimReady());
   }
   if (status == "kCTSIMSupportSIMStatusPINLocked") {
-    return MakeCheck(category, a.m.CheckSIM(), Status::Info, a.m.SimPINLocked());
+    return KeyedCheck(a.lang, "categoryCellular", "checkSIM", Status::Info, a.m.SimPINLocked());
   }
   if (status == "kCTSIMSupportSIMStatusNotInserted") {
-    return MakeCheck(category, a.m.CheckSIM(), Status::Info, a.m.SimNotInserted());
+    return KeyedCheck(a.lang, "categoryCellular", "checkSIM", Status::Info, a.m.SimNotInserted());
+  }
+  if (status == "kCTSIMSupportSIMStatusOperatorLocked") {
+    return KeyedCheck(a.lang, "categoryCellular", "checkSIM", Status::Info, a.m.SimOperatorLocked(), status);
   }
   // Other states are shown by their own name; a bare prefix keeps the whole
   // text so that the value is never empty.
   std::string value = status;
   if (status.starts_with(kSIMPrefix) && status.size() > kSIMPrefix.size()) value = status.substr(kSIMPrefix.size());
-  return MakeCheck(category, a.m.CheckSIM(), Status::Info, value, status);
+  return KeyedCheck(a.lang, "categoryCellular", "checkSIM", Status::Info, value, status);
 }
 
 }  // namespace
@@ -50,8 +51,7 @@ void analysis::cellular() {
 
 void analysis::other() {
   if (v.domainBool("com.apple.PurpleBuddy", "SetupDone") != false) return;
-  add(MakeCheck(m.CategoryOther(), m.CheckSetup(), Status::Info, m.SetupUnfinished(),
-                    m.SetupUnfinishedDetail()));
+  add(KeyedCheck(lang, "categoryOther", "checkSetup", Status::Info, m.SetupUnfinished(), m.SetupUnfinishedDetail()));
 }
 
 std::vector<std::string> manualChecks(std::string_view lang, std::string_view productType) {

@@ -23,7 +23,7 @@ struct src {
 std::string both(const std::string& a, const std::string& b) { return a.empty() || b.empty() ? std::string() : a + b; }
 
 // The comparison of the sources that have a value; none with fewer than two.
-std::optional<Check> compareSources(const locales::Messages& m, const std::string& category, std::string title,
+std::optional<Check> compareSources(const locales::Messages& m, std::string_view lang, std::string_view titleKey,
                                     bool identifier, const std::vector<src>& sources) {
   std::vector<const src*> kept;
   for (const src& s : sources) {
@@ -36,12 +36,9 @@ std::optional<Check> compareSources(const locales::Messages& m, const std::strin
   for (const src* s : kept) listed.push_back(s->name + "=" + s->val);
   std::string list = m.JoinList(listed);
 
-  Check c;
-  c.Category = category;
-  c.Title = std::move(title);
-  c.Value = agree ? m.ValueConsistent() : m.ValueInconsistent();
-  c.Status = agree ? Status::Pass : Status::Fail;
-  c.Detail = agree ? list : m.JoinSentences(list, m.SourcesDisagree());
+  Check c = KeyedCheck(lang, "categoryIdentity", titleKey, agree ? Status::Pass : Status::Fail,
+                       agree ? m.ValueConsistent() : m.ValueInconsistent(),
+                       agree ? list : m.JoinSentences(list, m.SourcesDisagree()));
   if (kept.front()->name == kLockdown) {
     c.Read = Reading{.Value = kept.front()->val, .Date = {}, .ID = identifier};
     const src& last = sources.back();
@@ -53,15 +50,14 @@ std::optional<Check> compareSources(const locales::Messages& m, const std::strin
 }  // namespace
 
 void analysis::identity() {
-  const std::string category = m.CategoryIdentity();
   const std::string deviceTree = m.SourceDeviceTree();
-  auto newCheck = [&](std::string title, Status status, std::string value, std::string detail) {
-    return MakeCheck(category, std::move(title), status, std::move(value), std::move(detail));
+  auto newCheck = [&](std::string_view titleKey, Status status, std::string value, std::string detail) {
+    return KeyedCheck(lang, "categoryIdentity", titleKey, status, std::move(value), std::move(detail));
   };
 
   // Serial number: its format, then whether the other records agree.
   const std::string& serial = r.Summary.Serial;
-  Check serialCheck = newCheck(m.CheckSerial(), Status::Pass, serial, {});
+  Check serialCheck = newCheck("checkSerial", Status::Pass, serial, {});
   switch (RuneCount(serial)) {
     case 0:
       serialCheck.Status = Status::Unknown;
@@ -73,6 +69,7 @@ void analysis::identity() {
         serialCheck.Detail = m.SerialLegacy12(mfg->Text(lang));
       } else {
         serialCheck.Status = Status::Warn;
+        serialCheck.Problem = m.SerialProblemUndated(serial);
         serialCheck.Detail = m.SerialLegacy12Bad();
       }
       break;
@@ -80,10 +77,12 @@ void analysis::identity() {
     case 11: serialCheck.Detail = m.SerialLegacy11(); break;
     default:
       serialCheck.Status = Status::Warn;
+      serialCheck.Problem =
+          m.Format("serialProblemLength", {{"serial", serial}, {"count", static_cast<int64_t>(RuneCount(serial))}});
       serialCheck.Detail = m.SerialOddLength(static_cast<int64_t>(RuneCount(serial)));
   }
   std::optional<Check> serialSources =
-      compareSources(m, category, m.CheckSerial(), true,
+      compareSources(m, lang, "checkSerial", true,
                      {{std::string(kLockdown), serial},
                       {deviceTree, v.platformStr({"IOPlatformSerialNumber", "serial-number"})},
                       {"MobileGestalt", v.gestaltStr("SerialNumber")},
@@ -95,12 +94,13 @@ void analysis::identity() {
     if (SeverityRank(serialSources->Status) > SeverityRank(serialCheck.Status)) {
       serialCheck.Value = serialSources->Value;
       serialCheck.Status = serialSources->Status;
+      serialCheck.Problem.clear();
     }
   }
   add(std::move(serialCheck));
 
   if (std::optional<Check> partNumber = compareSources(
-          m, category, m.FieldPartNumber(), false,
+          m, lang, "fieldPartNumber", false,
           {{std::string(kLockdown), both(modelNumber, regionInfo)},
            {deviceTree, both(v.platformStr({"model-number"}), v.platformStr({"region-info"}))},
            {"MobileGestalt", both(v.gestaltStr("ModelNumber"), v.gestaltStr("RegionInfo"))},
@@ -110,7 +110,7 @@ void analysis::identity() {
 
   std::string board = v.str("MLBSerialNumber");
   if (!board.empty()) {
-    if (std::optional<Check> boardCheck = compareSources(m, category, m.FieldBoardSerial(), true,
+    if (std::optional<Check> boardCheck = compareSources(m, lang, "fieldBoardSerial", true,
                                                          {{std::string(kLockdown), board},
                                                           {deviceTree, v.platformStr({"mlb-serial-number"})},
                                                           {std::string(kSysCfg), v.sysText("MLB#")}})) {
@@ -121,34 +121,48 @@ void analysis::identity() {
   addresses();
 
   if (!telephony) return;
-  auto imeiCheck = [&](std::string title, const std::string& imei) {
-    if (imei.empty()) return add(newCheck(std::move(title), Status::Warn, {}, m.ImeiMissing()));
-    size_t length = RuneCount(imei);
-    if (length != 15) return add(newCheck(std::move(title), Status::Fail, imei, m.ImeiLength(int64_t(length))));
-    if (LuhnValid(imei)) return add(newCheck(std::move(title), Status::Pass, imei, m.ImeiLuhnPassed()));
-    add(newCheck(std::move(title), Status::Fail, imei, m.ImeiLuhnFailed()));
+  // The titles are the same in every language; the keys are ids of their own.
+  auto imeiCheck = [&](std::string title, std::string titleKey, const std::string& imei) {
+    Check c = MakeCheck(m.CategoryIdentity(), std::move(title), Status::Pass, imei);
+    c.CategoryKey = "categoryIdentity";
+    c.TitleKey = std::move(titleKey);
+    const size_t length = RuneCount(imei);
+    if (imei.empty()) {
+      c.Status = Status::Warn;
+      c.Problem = m.ValueNotRead();
+      c.Detail = m.ImeiMissing();
+    } else if (length != 15) {
+      c.Status = Status::Fail;
+      c.Problem = m.Format("imeiLengthProblem", {{"imei", imei}, {"length", int64_t(length)}});
+      c.Detail = m.ImeiLength(int64_t(length));
+    } else if (LuhnValid(imei)) {
+      c.Detail = m.ImeiLuhnPassed();
+    } else {
+      c.Status = Status::Fail;
+      c.Problem = m.ImeiLuhnProblem(imei);
+      c.Detail = m.ImeiLuhnFailed();
+    }
+    add(std::move(c));
   };
-  imeiCheck("IMEI", r.Summary.IMEI);
+  imeiCheck("IMEI", "imei", r.Summary.IMEI);
   std::string second = v.str("InternationalMobileEquipmentIdentity2");
-  if (!second.empty()) imeiCheck("IMEI 2", second);
+  if (!second.empty()) imeiCheck("IMEI 2", "imei2", second);
 }
 
 void analysis::addresses() {
   struct Pair {
-    std::string title;
+    std::string_view titleKey;
     std::string_view lockdownKey;
     std::string_view sysTag;
   };
-  const Pair pairs[] = {{m.FieldWiFiAddress(), "WiFiAddress", "WMac"},
-                        {m.FieldBluetoothAddress(), "BluetoothAddress", "BMac"},
-                        {m.FieldCellularAddress(), "EthernetAddress", "EMac"}};
+  const Pair pairs[] = {{"fieldWiFiAddress", "WiFiAddress", "WMac"},
+                        {"fieldBluetoothAddress", "BluetoothAddress", "BMac"},
+                        {"fieldCellularAddress", "EthernetAddress", "EMac"}};
   for (const Pair& p : pairs) {
     std::string current = v.str(p.lockdownKey);
     std::string factory = v.sysMAC(p.sysTag);
     if (current.empty() || factory.empty()) continue;
-    Check c;
-    c.Category = m.CategoryIdentity();
-    c.Title = p.title;
+    Check c = KeyedCheck(lang, "categoryIdentity", p.titleKey, Status::Unknown);
     c.Read = Reading{.Value = current, .Date = {}, .ID = true};
     c.Factory = Reading{.Value = factory, .Date = {}, .ID = true};
     if (EqualFold(current, factory)) {

@@ -50,11 +50,11 @@ void analysis::jailbreak() {
   const bool afc2 = raw.AFC2 == true;
   const bool appsRead = !raw.AppsErr.has_value();
   const bool afc2Probed = raw.AFC2.has_value();
-  const std::string title = m.CheckJailbreak();
+  constexpr std::string_view title = "checkJailbreak";
   if (afc2 || !tools.empty()) {
     const std::string apps = tools.empty() ? std::string() : m.JailbreakApps(m.JoinEnumeration(tools));
     add(sec::Make(*this, title, Status::Fail, m.JailbreakFound(),
-                  m.JoinClauses({afc2 ? m.JailbreakAFC2() : std::string(), apps})));
+                  m.JoinSentences({afc2 ? m.JailbreakAFC2() : std::string(), apps})));
   } else if (!appsRead && !afc2Probed) {
     add(sec::Make(*this, title, Status::Unknown, {}, m.JailbreakUnread()));
   } else if (!appsRead) {

@@ -42,7 +42,7 @@ std::string withOrganization(std::string value, const std::string& organization)
 
 void mdmCheck(analysis& a, const std::vector<ProfileEntry>& mdm) {
   const plistx::Dictionary* cloud = cloudOf(a);
-  const std::string title = a.m.CheckMDM();
+  constexpr std::string_view title = "checkMDM";
   if (enrolled(cloud)) {
     a.add(Make(a, title, Status::Fail, withOrganization(a.m.MdmEnrolled(), cloudText(cloud, "OrganizationName")),
                a.m.MdmEnrolledDetail()));
@@ -63,12 +63,12 @@ void mdmCheck(analysis& a, const std::vector<ProfileEntry>& mdm) {
 void profilesCheck(analysis& a) {
   const std::vector<ProfileEntry>& profiles = a.r.Profiles;
   if (profiles.empty()) {
-    a.add(Make(a, a.m.CheckProfiles(), Status::Pass, a.m.ValueNone()));
+    a.add(Make(a, "checkProfiles", Status::Pass, a.m.ValueNone()));
     return;
   }
   std::vector<std::string> names;
   for (const ProfileEntry& p : profiles) names.push_back(p.Name.empty() ? p.Identifier : p.Name);
-  a.add(Make(a, a.m.CheckProfiles(), Status::Info, a.m.ProfileCount(static_cast<int64_t>(profiles.size())),
+  a.add(Make(a, "checkProfiles", Status::Info, a.m.ProfileCount(static_cast<int64_t>(profiles.size())),
              a.m.JoinEnumeration(names)));
 }
 
@@ -81,7 +81,7 @@ void supervision(analysis& a) {
   if (std::optional<bool> cloud = cloudBool(cloudOf(a), "IsSupervised"); cloud && (*cloud || !supervised)) {
     supervised = cloud;
   }
-  const std::string title = a.m.CheckSupervision();
+  constexpr std::string_view title = "checkSupervision";
   if (supervised == true) {
     a.add(Make(a, title, Status::Warn, a.m.Supervised(), a.m.SupervisedDetail()));
   } else if (cloudUnread(a)) {
@@ -99,7 +99,7 @@ void supervision(analysis& a) {
 
 void management(analysis& a) {
   if (!a.raw.MC) {
-    a.add(Make(a, a.m.CheckMDM(), Status::Unknown, {}, a.m.ProfilesUnread()));
+    a.add(Make(a, "checkMDM", Status::Unknown, {}, a.m.ProfilesUnread()));
     return;
   }
   std::vector<ProfileEntry> mdm;

@@ -1,12 +1,15 @@
 // Replaced parts: the factory record of each part against the serial it
 // reports now, and parts made after the device.
+#include <charconv>
 #include <chrono>
 #include <fmt/format.h>
 
 #include "inspect/text/time_text.h"
 #include "inspect/checks/analysis.h"
 #include "inspect/checks/parts.h"
+#include "inspect/collect/error_text.h"
 #include "services/errors.h"
+#include "syscfg/syscfg.h"
 
 namespace inspect {
 namespace {
@@ -37,27 +40,51 @@ constexpr factoryRow kFactoryRows[] = {
     {"partCoverGlass", "MtSN", coverGlass, true},
 };
 
-Check partsCheck(const analysis& a, std::string title, Status status, std::string value, std::string detail) {
-  return MakeCheck(a.m.CategoryParts(), std::move(title), status, std::move(value), std::move(detail));
+Check partsCheck(const analysis& a, std::string_view titleKey, Status status, std::string value, std::string detail) {
+  return KeyedCheck(a.lang, "categoryParts", titleKey, status, std::move(value), std::move(detail));
 }
 
-// Why the factory record could not be compared, when there is anything to
-// say; none where the system does not offer the record at all.
-std::optional<std::string> factoryUnreadDetail(const analysis& a) {
+// Why the factory record could not be compared, as a check; none when
+// MobileGestalt was not asked at all. A phone that does not give the record
+// (its model, or its iOS version) is told so as info: nothing failed, and
+// replaced parts then show only by their dates and in iOS's own history.
+// A record that should have come and did not is unknown.
+std::optional<Check> factoryUnreadCheck(const analysis& a) {
   const RawData& raw = a.raw;
-  if (raw.SysCfgErr) return a.m.WithNote(a.m.FactoryUnread(), raw.SysCfgErr->Text());
-  if (raw.GestaltErr) {
-    if (base::Is(*raw.GestaltErr, services::ErrGestaltDisabled)) return std::nullopt;
-    return a.m.WithNote(a.m.FactoryUnread(), raw.GestaltErr->Text());
+  auto notOffered = [&](std::string detail) {
+    return partsCheck(a, "checkFactoryRecord", Status::Info, a.m.FactoryNotOffered(), std::move(detail));
+  };
+  auto unread = [&](std::string detail) { return partsCheck(a, "checkFactoryRecord", Status::Unknown, "", detail); };
+  const bool modelGives = modelGivesFactoryRecord(a.productType);
+  if (raw.SysCfgErr) {
+    if (!modelGives && base::Is(*raw.SysCfgErr, syscfg::ErrNotSysCfg)) return notOffered(a.m.FactoryNotOfferedModel());
+    return unread(a.m.JoinSentences(a.m.FactoryUnread(), ErrorText(a.lang, *raw.SysCfgErr)));
   }
-  if (raw.Gestalt) return a.m.FactoryUnread();
+  if (raw.GestaltErr) {
+    if (base::Is(*raw.GestaltErr, services::ErrGestaltDisabled)) return notOffered(a.m.FactoryNotOfferedIOS());
+    return unread(a.m.JoinSentences(a.m.FactoryUnread(), ErrorText(a.lang, *raw.GestaltErr)));
+  }
+  if (raw.Gestalt) return modelGives ? unread(a.m.FactoryUnread()) : notOffered(a.m.FactoryNotOfferedModel());
   return std::nullopt;
 }
 
 }  // namespace
 
-void factoryCheck(analysis& a, const std::string& category, const std::string& label, const std::string& factory,
-                  const std::string& current, bool dated, bool screen) {
+bool modelGivesFactoryRecord(std::string_view productType) {
+  constexpr std::string_view kPrefix = "iPhone";
+  constexpr int kFirstWithout = 13;  // iPhone13,x: the iPhone 12 family
+  if (!productType.starts_with(kPrefix)) return true;
+  int family = 0;
+  const char* begin = productType.data() + kPrefix.size();
+  const char* end = productType.data() + productType.size();
+  auto [next, ec] = std::from_chars(begin, end, family);
+  if (ec != std::errc() || next == end || *next != ',') return true;
+  return family < kFirstWithout;
+}
+
+void factoryCheck(analysis& a, std::string_view labelKey, const std::string& factory, const std::string& current,
+                  bool dated, bool screen) {
+  const std::string label = locales::Format(a.lang, labelKey);
   auto dateOf = [&](const std::string& serial) {
     if (!dated || serial.empty()) return std::string();
     std::optional<Time> made = PartDate(serial, a.now, a.deviceMade());
@@ -67,8 +94,10 @@ void factoryCheck(analysis& a, const std::string& category, const std::string& l
     return r.Date.empty() ? r.Value : a.m.SerialWithDate(r.Value, r.Date);
   };
   Check c;
-  c.Category = category;
+  c.Category = a.m.CategoryParts();
+  c.CategoryKey = "categoryParts";
   c.Title = a.m.CheckPartFactory(label);
+  c.TitleKey = "checkPartFactory." + std::string(labelKey);
   c.Short = label;
   c.Factory = Reading{factory, dateOf(factory), false};
   c.Read = Reading{current, dateOf(current), false};
@@ -89,11 +118,8 @@ void factoryCheck(analysis& a, const std::string& category, const std::string& l
 }
 
 void analysis::factory() {
-  const std::string category = m.CategoryParts();
   if (!raw.SysCfg) {
-    if (std::optional<std::string> detail = factoryUnreadDetail(*this)) {
-      add(partsCheck(*this, m.CheckFactoryRecord(), Status::Unknown, "", *detail));
-    }
+    if (std::optional<Check> check = factoryUnreadCheck(*this)) add(std::move(*check));
     return;
   }
   for (const factoryRow& row : kFactoryRows) {
@@ -105,13 +131,12 @@ void analysis::factory() {
       current = screenSerial(current);
       if (factory.empty()) continue;
     }
-    factoryCheck(*this, category, locales::Format(lang, row.labelKey), factory, current, true, row.screen);
+    factoryCheck(*this, row.labelKey, factory, current, true, row.screen);
   }
   const syscfg::Bytes* sensor = v.sys("NSrN");
   std::optional<std::string> fingerprint = sensor ? fingerprintFactorySerial(*sensor) : std::nullopt;
   if (fingerprint) {
-    factoryCheck(*this, category, m.PartFingerprint(), *fingerprint, partSerial(raw, "touchid", "SerialNumber"), false,
-                 false);
+    factoryCheck(*this, "partFingerprint", *fingerprint, partSerial(raw, "touchid", "SerialNumber"), false, false);
   }
 }
 
@@ -137,12 +162,12 @@ void analysis::partDates() {
     std::vector<std::string> listed;
     for (const newerPart& p : newer) listed.push_back(m.LabelValue(p.name, m.SerialWithDate(p.serial, DayText(p.made))));
     std::string detail = m.JoinSentences(m.DeviceMadeOn(DayText(*device)), m.JoinList(listed));
-    add(partsCheck(*this, m.CheckPartDates(), Status::Warn, m.PartsNewer(static_cast<int64_t>(newer.size())),
+    add(partsCheck(*this, "checkPartDates", Status::Warn, m.PartsNewer(static_cast<int64_t>(newer.size())),
                    m.JoinSentences(detail, m.PartsNewerDetail())));
   } else if (!raw.SysCfg && dated > 0) {
     std::string detail =
         m.Format("partsNotNewerDetail", {{"count", static_cast<int64_t>(dated)}, {"date", DayText(*device)}});
-    add(partsCheck(*this, m.CheckPartDates(), Status::Pass, m.PartsNotNewer(), detail));
+    add(partsCheck(*this, "checkPartDates", Status::Pass, m.PartsNotNewer(), detail));
   }
 }
 

@@ -53,11 +53,17 @@ std::string cameraLabel(std::string_view lang, std::string_view property, std::s
 bool hasFaceID(std::string_view productType);
 bool hasTouchID(std::string_view productType);
 
-// Appends one comparison of a part with its factory record to the report:
-// dated shows the parts' manufacture dates, screen marks a display part
-// (whose serial repairs often copy, so a match is only info).
-void factoryCheck(analysis& a, const std::string& category, const std::string& label, const std::string& factory,
-                  const std::string& current, bool dated, bool screen);
+// Appends one comparison of a part (named by its label's catalogue key) with
+// its factory record to the report: dated shows the parts' manufacture
+// dates, screen marks a display part (whose serial repairs often copy, so a
+// match is only info).
+void factoryCheck(analysis& a, std::string_view labelKey, const std::string& factory, const std::string& current,
+                  bool dated, bool screen);
+
+// Whether the model gives its factory record (SysCfg) to a computer at all:
+// iPhone 12 and later answer with an empty block. Unknown product types are
+// taken to give it, so that a block that is missing there stays a finding.
+bool modelGivesFactoryRecord(std::string_view productType);
 
 // The "Part serial numbers (current)" section, and whether it has a field.
 std::pair<Section, bool> partsSection(std::string_view lang, const RawData& raw, const std::optional<Battery>& battery,

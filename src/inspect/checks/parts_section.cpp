@@ -55,7 +55,8 @@ std::pair<Section, bool> partsSection(std::string_view lang, const RawData& raw,
   if (battery) addField(s, m.CategoryBattery(), Trim(battery->Serial));
   if (s.Fields.empty()) return {std::move(s), false};
   s.Title = m.SectionParts();
-  s.Note = m.PartsNote();
+  // The note promises a comparison only where the factory record was read.
+  s.Note = raw.SysCfg ? m.PartsNote() : m.PartsNoteUncompared();
   return {std::move(s), true};
 }
 

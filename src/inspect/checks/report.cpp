@@ -27,6 +27,21 @@ Check MakeCheck(std::string category, std::string title, Status status, std::str
   return c;
 }
 
+Check KeyedCheck(std::string_view lang, std::string_view categoryKey, std::string_view titleKey, Status status,
+                 std::string value, std::string detail) {
+  Check c = MakeCheck(locales::Format(lang, categoryKey), locales::Format(lang, titleKey), status, std::move(value),
+                      std::move(detail));
+  c.CategoryKey = categoryKey;
+  c.TitleKey = titleKey;
+  return c;
+}
+
+std::string IssueText(const Check& check, std::string_view lang) {
+  const std::string& finding = check.Finding();
+  return locales::Format(lang, "labelValue",
+                         {{"label", check.Title}, {"value", finding.empty() ? StatusLabel(check.Status, lang) : finding}});
+}
+
 std::string NominalCapacity(int64_t bytes) {
   double gb = static_cast<double>(bytes) / 1e9;
   for (int size : {8, 16, 32, 64, 128, 256, 512, 1024, 2048}) {
@@ -75,6 +90,21 @@ std::pair<std::string, Status> Report::Verdict() const {
   bool anyUnknown = std::any_of(Checks.begin(), Checks.end(), [](const Check& c) { return SeverityRank(c.Status) == 2; });
   if (!anyUnknown) return {locales::Format(Lang, "verdictPass"), inspect::Status::Pass};
   return {locales::Format(Lang, "verdictUnknown"), inspect::Status::Info};
+}
+
+std::string Report::VerdictCode() const {
+  switch (Verdict().second) {
+    case inspect::Status::Fail: return "problems";
+    case inspect::Status::Warn: return "attention";
+    case inspect::Status::Pass: return "clean";
+    default: return "incomplete";
+  }
+}
+
+std::vector<std::string> Report::IssueTexts() const {
+  std::vector<std::string> texts;
+  for (const Check& c : Issues()) texts.push_back(IssueText(c, Lang));
+  return texts;
 }
 
 }  // namespace inspect

@@ -33,11 +33,23 @@ struct Check {
   Reading Factory;
   Reading Read;
   std::string Short;
+  // The same in every language, for programs and records that outlive the
+  // report: the catalogue key of the category ("categoryBattery") and a
+  // stable id of the title, which is its catalogue key ("checkBatteryHealth"),
+  // "checkPartFactory.<part key>" for a part's factory comparison
+  // ("checkPartFactory.partBattery"), or "imei" and "imei2".
+  std::string CategoryKey;
+  std::string TitleKey;
+  // What is wrong, in words, where Value alone does not say it (an IMEI
+  // whose check digit is wrong): issue lists show it instead of Value.
+  std::string Problem;
 
   // Short when set, else Title.
   const std::string& Name() const { return Short.empty() ? Title : Short; }
   // Title, then a space and Value when there is one.
   std::string Headline() const { return Value.empty() ? Title : Title + " " + Value; }
+  // Problem when set, else Value: what an issue list says after the title.
+  const std::string& Finding() const { return Problem.empty() ? Value : Problem; }
   bool operator==(const Check&) const = default;
 };
 
@@ -125,6 +137,14 @@ struct Report {
   std::vector<Check> Issues() const;
   // The overall verdict text and its status.
   std::pair<std::string, Status> Verdict() const;
+  // The verdict as a stable code, the same in every language: "problems"
+  // (a check failed), "attention" (a check warns), "incomplete" (no problem,
+  // but a check is unknown) or "clean".
+  std::string VerdictCode() const;
+  // Each issue of Issues() as one self-contained text in Lang:
+  // "{title}: {finding}", or the title and the status when the check has
+  // no finding.
+  std::vector<std::string> IssueTexts() const;
 
   // The plain-text report, every line ended by a newline. Device texts are
   // shown with control characters escaped (see TerminalSafe).
@@ -142,6 +162,13 @@ struct Report {
 // A check with the fields most checks set; readings and Short stay empty.
 Check MakeCheck(std::string category, std::string title, Status status, std::string value = {},
                 std::string detail = {});
+// The same from catalogue keys: the category and title are formatted in
+// lang, and the keys are kept as CategoryKey and TitleKey.
+Check KeyedCheck(std::string_view lang, std::string_view categoryKey, std::string_view titleKey, Status status,
+                 std::string value = {}, std::string detail = {});
+
+// The issue text of one check in lang (see Report::IssueTexts).
+std::string IssueText(const Check& check, std::string_view lang);
 
 // The six category names in display order, in lang ("Other" is not one).
 std::vector<std::string> Categories(std::string_view lang);

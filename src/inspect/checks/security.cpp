@@ -16,7 +16,7 @@ std::optional<std::string> NVRAMText(const analysis& a, std::string_view name) {
 
 void activation(analysis& a) {
   const std::string state = a.v.str("ActivationState");
-  const std::string title = a.m.CheckActivation();
+  constexpr std::string_view title = "checkActivation";
   if (state.empty()) {
     a.add(Make(a, title, Status::Unknown));
   } else if (state == "Activated") {
@@ -32,7 +32,7 @@ void activation(analysis& a) {
 
 void findMy(analysis& a) {
   const analysis::FindMy state = a.findMyState();
-  const std::string title = a.m.CheckFindMy();
+  constexpr std::string_view title = "checkFindMy";
   if (!state.known) {
     a.add(Make(a, title, Status::Unknown, {}, a.m.FindMyUnknown()));
   } else if (state.on) {
@@ -44,15 +44,22 @@ void findMy(analysis& a) {
 
 void systemFlags(analysis& a) {
   if (a.v.domainBool("com.apple.security.mac.amfi", "DeveloperModeStatus") == true) {
-    a.add(Make(a, a.m.CheckDeveloperMode(), Status::Info, a.m.ValueOn(), a.m.DeveloperModeDetail()));
+    a.add(Make(a, "checkDeveloperMode", Status::Info, a.m.ValueOn(), a.m.DeveloperModeDetail()));
   }
   if (a.v.boolean("BrickState") == true) {
-    a.add(Make(a, a.m.CheckBrickState(), Status::Warn, "BrickState", a.m.BrickStateDetail()));
+    // Every phone that is not activated reports BrickState, an erased phone
+    // offered for sale among them: only beside "Activated" is it a finding.
+    if (a.v.str("ActivationState") == "Activated") {
+      a.add(Make(a, "checkBrickState", Status::Warn, a.m.BrickStateLocked(), a.m.BrickStateDetail()));
+    } else {
+      a.add(Make(a, "checkBrickState", Status::Info, a.m.BrickStateUntilActivated(),
+                 a.m.BrickStateUnactivatedDetail()));
+    }
   }
   // Retail units leave boot-args empty; the value is shown as the device
   // holds it.
   if (std::optional<std::string> args = NVRAMText(a, "boot-args"); args && !Trim(*args).empty()) {
-    a.add(Make(a, a.m.CheckBootArgs(), Status::Warn, *args, a.m.BootArgsDetail()));
+    a.add(Make(a, "checkBootArgs", Status::Warn, *args, a.m.BootArgsDetail()));
   }
 }
 

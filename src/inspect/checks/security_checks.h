@@ -10,10 +10,10 @@
 
 namespace inspect::sec {
 
-// A check of the Security category.
-inline Check Make(const analysis& a, std::string title, Status status, std::string value = {},
+// A check of the Security category, its title given by catalogue key.
+inline Check Make(const analysis& a, std::string_view titleKey, Status status, std::string value = {},
                   std::string detail = {}) {
-  return MakeCheck(a.m.CategorySecurity(), std::move(title), status, std::move(value), std::move(detail));
+  return KeyedCheck(a.lang, "categorySecurity", titleKey, status, std::move(value), std::move(detail));
 }
 
 // An NVRAM variable (the root value NonVolatileRAM) as text, untrimmed;

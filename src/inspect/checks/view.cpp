@@ -170,11 +170,34 @@ std::pair<std::string, std::string> view::colors() const {
           firstOf({str("DeviceEnclosureColor"), gestaltStr("DeviceEnclosureColor"), sysColor("CLHS")})};
 }
 
+namespace {
+
+// The catalogue's key for a common colour word of the device table, so that
+// the word reads the same in every report of one language, whether it came
+// from the table or from the built-in fallbacks.
+const char* commonColorKey(std::string_view english) {
+  static constexpr std::pair<std::string_view, const char*> kWords[] = {
+      {"Black", "colorBlack"},   {"White", "colorWhite"},   {"Silver", "colorSilver"},
+      {"Gold", "colorGold"},     {"Rose Gold", "colorRoseGold"}, {"Space Gray", "colorSpaceGray"},
+      {"Red", "colorRed"},       {"Green", "colorGreen"},   {"Purple", "colorPurple"},
+      {"Yellow", "colorYellow"}, {"Blue", "colorBlue"}};
+  for (const auto& [word, key] : kWords) {
+    if (english == word) return key;
+  }
+  return nullptr;
+}
+
+}  // namespace
+
 std::string colorName(std::string_view lang, std::string_view productType, std::string_view code, bool front) {
   if (code.starts_with("#")) return std::string(code);
-  std::optional<std::string> fromTable =
-      front ? devtable::FrontColor(productType, code, lang) : devtable::BackColor(productType, code, lang);
-  if (fromTable) return *fromTable;
+  auto tableName = [&](std::string_view language) {
+    return front ? devtable::FrontColor(productType, code, language) : devtable::BackColor(productType, code, language);
+  };
+  if (std::optional<std::string> english = tableName("en")) {
+    if (const char* key = commonColorKey(*english)) return locales::Format(lang, key);
+    return tableName(lang).value_or(*english);
+  }
   if (front) return code == "1" ? locales::Format(lang, "colorBlack") : std::string();
   bool gray8 = (productType == "iPhone10,1" || productType == "iPhone10,4") && code == "8";
   bool grayX = (productType == "iPhone10,3" || productType == "iPhone10,6") && code == "1";

@@ -4,6 +4,7 @@
 #include "locales/format.h"
 #include "lockdown/errors.h"
 #include "services/errors.h"
+#include "syscfg/syscfg.h"
 #include "usbmux/usbmux.h"
 
 namespace inspect {
@@ -22,6 +23,8 @@ const KnownError kKnownErrors[] = {
     {&lockdown::ErrUserDenied, "errorUserDenied"},
     {&services::ErrNoAnalyticsLogs, "noAnalytics"},
     {&services::ErrNoBatteryRecords, "noBatteryInAnalytics"},
+    {&services::ErrGestaltDisabled, "errorGestaltDisabled"},
+    {&syscfg::ErrNotSysCfg, "errorNotSysCfg"},
 };
 
 }  // namespace

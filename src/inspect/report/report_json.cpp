@@ -26,6 +26,15 @@ json fields(const std::vector<Field>& items) {
   return listOf(items, [](const Field& f) { return json{{"Label", f.Label}, {"Value", f.Value}}; });
 }
 
+// A point in time as RFC 3339 text in UTC, or null when it was never set.
+json timeJSON(Time t) { return IsZero(t) ? json(nullptr) : json(RFC3339(t)); }
+
+// One reading of a comparison, or null when the check compares nothing.
+json readingJSON(const Reading& r) {
+  if (r.Value.empty() && r.Date.empty()) return nullptr;
+  return json{{"Value", r.Value}, {"Date", r.Date.empty() ? json(nullptr) : json(r.Date)}, {"ID", r.ID}};
+}
+
 json summaryJSON(const Summary& s) {
   return json{{"DeviceName", s.DeviceName}, {"Marketing", s.Marketing}, {"ProductType", s.ProductType},
               {"Capacity", s.Capacity},     {"Color", s.Color},         {"ColorName", s.ColorName},
@@ -50,7 +59,7 @@ json batteryJSON(const std::optional<Battery>& battery) {
               {"ExternalPower", b.ExternalPower},
               {"Serial", b.Serial},
               {"Maker", b.Maker},
-              {"Made", RFC3339(b.Made)},
+              {"Made", timeJSON(b.Made)},
               {"CurrentMAh", b.CurrentMAh},
               {"HasCurrentMAh", b.HasCurrentMAh},
               {"BootVoltageMV", b.BootVoltageMV},
@@ -70,15 +79,19 @@ json batteryJSON(const std::optional<Battery>& battery) {
               {"HasLogCycles", b.HasLogCycles},
               {"CyclesFromLog", b.CyclesFromLog},
               {"ResistanceMetric", b.ResistanceMetric},
-              {"LogDate", RFC3339(b.LogDate)},
+              {"LogDate", timeJSON(b.LogDate)},
               {"LogFile", b.LogFile},
-              {"LogNote", b.LogNote}};
+              {"LogNote", b.LogNote},
+              {"Health", b.Health()},
+              {"HealthShown", b.ShownHealth()},
+              {"HealthSource", b.HealthSource()},
+              {"LogPredates", b.LogPredates}};
 }
 
 json reportJSON(const Report& r) {
   json out;
   out["Lang"] = r.Lang;
-  out["Time"] = RFC3339Local(r.Time);
+  out["Time"] = IsZero(r.Time) ? json(nullptr) : json(RFC3339Local(r.Time));
   out["UDID"] = r.UDID;
   out["Summary"] = summaryJSON(r.Summary);
   out["Sections"] = listOf(r.Sections, [](const Section& s) {
@@ -97,11 +110,20 @@ json reportJSON(const Report& r) {
   out["Errors"] = strings(r.Errors);
   out["Raw"] = listOf(r.Raw, [](const RawGroup& g) { return json{{"Source", g.Source}, {"Items", fields(g.Items)}}; });
   out["Checks"] = listOf(r.Checks, [&](const Check& c) {
-    return json{{"Category", c.Category}, {"Title", c.Title},
-                {"Value", c.Value},       {"Status", StatusString(c.Status)},
-                {"StatusText", StatusLabel(c.Status, r.Lang)}, {"Detail", c.Detail}};
+    return json{{"Category", c.Category},
+                {"Title", c.Title},
+                {"Value", c.Value},
+                {"Status", StatusString(c.Status)},
+                {"StatusText", StatusLabel(c.Status, r.Lang)},
+                {"Detail", c.Detail},
+                {"CategoryKey", c.CategoryKey},
+                {"TitleKey", c.TitleKey},
+                {"Factory", readingJSON(c.Factory)},
+                {"Read", readingJSON(c.Read)}};
   });
   out["Verdict"] = r.Verdict().first;
+  out["VerdictCode"] = r.VerdictCode();
+  out["Issues"] = strings(r.IssueTexts());
   return out;
 }
 

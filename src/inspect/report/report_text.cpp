@@ -48,9 +48,11 @@ void header(const Report& r, const locales::Messages& m, lines& out) {
   out.add(JoinNonEmpty({s.Marketing, s.Capacity, s.ModelNumber}, "  "));
   out.add(m.ReportSerial(s.Serial, s.IOS));
   out.add(verdictLine(r, m));
-  std::vector<std::string> issues;
-  for (const Check& c : r.Issues()) issues.push_back(c.Headline());
-  if (!issues.empty()) out.add(m.ReportIssues(JoinNonEmpty(issues, " · ")));
+  // One issue a line: a value may itself hold any separator.
+  const std::vector<std::string> issues = r.IssueTexts();
+  if (issues.empty()) return;
+  out.add(m.ReportIssuesHeading());
+  for (const std::string& issue : issues) out.add("  · " + issue);
 }
 
 void checks(const Report& r, const locales::Messages& m, lines& out) {

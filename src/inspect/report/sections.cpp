@@ -9,6 +9,7 @@
 #include "inspect/report/format_value.h"
 #include "inspect/checks/parts.h"
 #include "inspect/report/sections.h"
+#include "inspect/report/table_texts.h"
 
 namespace inspect {
 namespace {
@@ -58,12 +59,19 @@ std::string storageText(const analysis& a) {
   return Trim(a.m.WithNote(a.r.Summary.Capacity, gigabytes(a.lang, *total)));
 }
 
+// The regulatory model: the device tree's, else the factory record's, else
+// the one lockdown reports.
+std::string regulatoryModel(const analysis& a) {
+  std::string model = a.v.platformStr({"regulatory-model-number"});
+  if (model.empty()) model = a.v.sysText("RMd#");
+  if (model.empty()) model = a.v.str("RegulatoryModelNumber");
+  return model;
+}
+
 void hardwareSection(const analysis& a, std::vector<Section>& out) {
   const Summary& s = a.r.Summary;
   const devtable::Model& facts = devtable::ModelOf(s.ProductType);
   auto [device, enclosure] = a.v.colors();
-  std::string regulatory = a.v.platformStr({"regulatory-model-number"});
-  if (regulatory.empty()) regulatory = a.v.sysText("RMd#");
 
   sectionBuilder b(a.m.SectionHardware());
   b.add(a.m.FieldDeviceName(), s.DeviceName);
@@ -72,13 +80,13 @@ void hardwareSection(const analysis& a, std::vector<Section>& out) {
   b.add(a.m.FieldBoardModel(), a.v.str("HardwareModel"));
   b.add(a.m.FieldChip(), chipText(a.v));
   b.add(a.m.FieldCPUArchitecture(), a.v.str("CPUArchitecture"));
-  b.add(a.m.FieldProcessor(), JoinNonEmpty({facts.Chip.In(a.lang), facts.Frequency}, " · "));
+  b.add(a.m.FieldProcessor(), JoinNonEmpty({ChipText(facts.Chip, a.lang), facts.Frequency}, " · "));
   b.add(a.m.FieldCPUCores(), facts.Cores);
-  b.add(a.m.FieldScreen(), JoinNonEmpty({facts.ScreenSize.In(a.lang), facts.Resolution}, " · "));
-  b.add(a.m.FieldReleaseDate(), facts.ReleaseDate.In(a.lang));
+  b.add(a.m.FieldScreen(), JoinNonEmpty({ScreenSizeText(facts.ScreenSize, a.lang), facts.Resolution}, " · "));
+  b.add(a.m.FieldReleaseDate(), ReleaseDateText(facts.ReleaseDate, a.lang));
   b.add(a.m.FieldColor(), colorText(a.lang, s.ProductType, device, true));
   b.add(a.m.FieldEnclosureColor(), colorText(a.lang, s.ProductType, enclosure, false));
-  b.add(a.m.FieldRegulatoryModel(), regulatory);
+  b.add(a.m.FieldRegulatoryModel(), regulatoryModel(a));
   b.add(a.m.CheckStorage(), storageText(a));
   std::optional<int64_t> available = diskFigure(a.v, "AmountDataAvailable");
   b.add(a.m.FieldAvailable(), available ? gigabytes(a.lang, *available) : std::string());
@@ -113,11 +121,26 @@ void identifiersSection(const analysis& a, std::vector<Section>& out) {
 
 // The value of the last jailbreak check, when the step ran.
 std::string jailbreakValue(const analysis& a) {
-  std::string title = a.m.CheckJailbreak();
   for (auto it = a.r.Checks.rbegin(); it != a.r.Checks.rend(); ++it) {
-    if (it->Title == title) return it->Value;
+    if (it->TitleKey == "checkJailbreak") return it->Value;
   }
   return {};
+}
+
+// A device state word in the report's language where it is a known one
+// (the JSON's raw groups keep the word as read); any other word as read.
+std::string knownWord(const analysis& a, const std::string& word,
+                      std::initializer_list<std::pair<std::string_view, const char*>> known) {
+  for (const auto& [token, key] : known) {
+    if (word == token) return locales::Format(a.lang, key);
+  }
+  return word;
+}
+
+std::string activationText(const analysis& a) {
+  return knownWord(a, a.v.str("ActivationState"), {{"Activated", "activationActivated"},
+                                                   {"Unactivated", "activationUnactivated"},
+                                                   {"FactoryActivated", "activationFactory"}});
 }
 
 void systemSection(const analysis& a, std::vector<Section>& out) {
@@ -125,7 +148,7 @@ void systemSection(const analysis& a, std::vector<Section>& out) {
   b.add(a.m.FieldIOSVersion(), a.r.Summary.IOS);
   b.add(a.m.FieldBasebandVersion(), a.v.str("BasebandVersion"));
   b.add(a.m.FieldIBootVersion(), a.v.str("FirmwareVersion"));
-  b.add(a.m.CheckActivation(), a.v.str("ActivationState"));
+  b.add(a.m.CheckActivation(), activationText(a));
   b.add(a.m.CheckJailbreak(), jailbreakValue(a));
   b.add(a.m.FieldPasscode(), yesNo(a.lang, a.v.boolean("PasswordProtected")));
   b.add(a.m.FieldEncryptedBackups(), yesNo(a.lang, a.v.domainBool("com.apple.mobile.backup", "WillEncrypt")));
@@ -143,10 +166,17 @@ std::string withoutPrefix(std::string s, std::string_view prefix) {
 void cellularSection(const analysis& a, std::vector<Section>& out) {
   sectionBuilder b(a.m.CategoryCellular());
   b.add(a.m.FieldCallCapability(), yesNo(a.lang, a.v.boolean("TelephonyCapability")));
-  b.add(a.m.FieldBasebandStatus(), a.v.str("BasebandStatus"));
+  b.add(a.m.FieldBasebandStatus(), knownWord(a, a.v.str("BasebandStatus"),
+                                             {{"BBInfoAvailable", "basebandInfoAvailable"},
+                                              {"NoTelephonyCapabilty", "basebandNoTelephony"}}));
   b.add(a.m.FieldBasebandSerial(), BasebandSerialText(a.v.root("BasebandSerialNumber")));
-  b.add(a.m.FieldSIMStatus(), withoutPrefix(a.v.str("SIMStatus"), "kCTSIMSupportSIMStatus"));
-  b.add(a.m.FieldSIMTray(), withoutPrefix(a.v.str("SIMTrayStatus"), "kCTSIMSupportSIMTray"));
+  b.add(a.m.FieldSIMStatus(), knownWord(a, withoutPrefix(a.v.str("SIMStatus"), "kCTSIMSupportSIMStatus"),
+                                        {{"Ready", "simReady"},
+                                         {"NotInserted", "simNotInserted"},
+                                         {"PINLocked", "simPINLocked"},
+                                         {"OperatorLocked", "simOperatorLocked"}}));
+  b.add(a.m.FieldSIMTray(), knownWord(a, withoutPrefix(a.v.str("SIMTrayStatus"), "kCTSIMSupportSIMTray"),
+                                      {{"InsertedNoSIM", "simTrayNoSIM"}, {"InsertedWithSIM", "simTrayWithSIM"}}));
   b.addTo(out);
 }
 
