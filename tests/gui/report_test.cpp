@@ -279,7 +279,7 @@ class ReportTest : public QObject {
     QCOMPARE(categories[0].toMap()["name"].toString(), QString::fromStdString(security));
     QCOMPARE(categories[0].toMap()["checks"].toList().size(), 2);
     QCOMPARE(categories[1].toMap()["checks"].toList()[0].toMap()["title"].toString(), QString("Model"));
-    QCOMPARE(o.issues()[0].toMap()["headline"].toString(), QString("Model iPhone 13"));  // failures first
+    QCOMPARE(o.issues()[0].toMap()["headline"].toString(), QString("Model: iPhone 13"));  // failures first
     QCOMPARE(o.time(), QString());
   }
 
@@ -302,7 +302,7 @@ class ReportTest : public QObject {
     QVERIFY(issues.size() > 3);
     const std::vector<QObject*> shown = allNamed(page(), "issue");
     QCOMPARE(shown.size(), size_t(3));
-    for (size_t i = 0; i < 3; ++i) QCOMPARE(textOf(shown[i]), QString::fromStdString(issues[i].Headline()));
+    for (size_t i = 0; i < 3; ++i) QCOMPARE(textOf(shown[i]), QString::fromStdString(inspect::IssueText(issues[i], r.Lang)));
     QCOMPARE(textOf(named(page(), "issuesTotal")), text("en", "issuesTotal", {{"count", int64_t(issues.size())}}));
     QCOMPARE(textOf(named(page(), "reportTime")), QString::fromStdString(inspect::LocalDateTime(r.Time)));
     QCOMPARE(textOf(named(page(), "reportTitle")), QString("iPhone 11 · 64 GB"));

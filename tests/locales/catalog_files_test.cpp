@@ -80,9 +80,15 @@ std::set<Argument> argumentsOf(const std::string& pattern) {
 // instead of a grouped number for the cycle count).
 const std::set<std::string> kChinesePlainNumbers = {
     "profileCount", "healthLogOld", "rawDirectoryEntries", "cliProbing",
-    "partsNewer",   "partsNotNewerDetail", "valueCycles"};
+    "partsNewer",   "partsNotNewerDetail", "valueCycles", "serialProblemLength"};
 
 std::set<Argument> expectedIn(const std::string& lang, const std::string& key, std::set<Argument> english) {
+  // A German date writes day and month with two digits (12.09.2017).
+  if (lang == "de" && key == "releaseDate") {
+    std::set<Argument> out;
+    for (auto [name, form] : english) out.emplace(name, name == "year" ? form : "number ::integer-width/*00");
+    return out;
+  }
   if (lang != "zh-Hans" || !kChinesePlainNumbers.count(key)) return english;
   std::set<Argument> out;
   for (auto [name, form] : english) {
@@ -98,7 +104,7 @@ TEST(CatalogFiles, EnglishHasEveryMessageWithItsMetadata) {
   ASSERT_EQ(en.begin().key(), "@@locale");
   EXPECT_EQ(en["@@locale"], "en");
   // The 468 messages of the first catalogue, then those added after them.
-  EXPECT_EQ(messagesOf(en).size(), 496u);
+  EXPECT_EQ(messagesOf(en).size(), 537u);
 
   std::map<std::string, int> types;
   int metadata = 0;
@@ -127,7 +133,8 @@ TEST(CatalogFiles, EnglishHasEveryMessageWithItsMetadata) {
           EXPECT_TRUE(form == "plural" || form.rfind("number", 0) == 0) << message;
         }
         if (type == "double") {
-          EXPECT_TRUE(form == "number ::.0" || form == "number ::.00") << message;
+          // Fixed decimals, or as many as the figure has (a screen of 6.1 or 13 inches).
+          EXPECT_TRUE(form == "number ::.0" || form == "number ::.00" || form == "number") << message;
         }
       }
     }
@@ -135,8 +142,8 @@ TEST(CatalogFiles, EnglishHasEveryMessageWithItsMetadata) {
     for (const auto& arg : argumentsOf(en[message])) used.insert(arg.first);
     EXPECT_EQ(names, used) << message;
   }
-  EXPECT_EQ(metadata, 95);
-  EXPECT_EQ(types, (std::map<std::string, int>{{"String", 91}, {"int", 34}, {"double", 8}}));
+  EXPECT_EQ(metadata, 105);
+  EXPECT_EQ(types, (std::map<std::string, int>{{"String", 99}, {"int", 41}, {"double", 10}}));
 
   // A message without metadata has no placeholder.
   for (const auto& [key, pattern] : messagesOf(en)) {
@@ -205,14 +212,16 @@ INSTANTIATE_TEST_SUITE_P(Translations, TranslationTest, testing::Values("de", "z
                          [](const auto& info) { return info.param == "de" ? "German" : "Chinese"; });
 
 TEST(CatalogFiles, AccessorsCoverAllButTheKeysWithComplexArguments) {
-  EXPECT_EQ(kAccessorCount, 477u);
+  EXPECT_EQ(kAccessorCount, 512u);
   const std::set<std::string_view> withoutAccessor(std::begin(kKeysWithoutAccessor), std::end(kKeysWithoutAccessor));
   const std::set<std::string_view> expected = {
       "valueGB",          "valueCelsius",        "storageValue",        "serialWeek",
       "serialWeekAmbiguous", "healthFromCapacity", "healthComputed",    "batteryCyclesDisagree",
       "batteryLogCyclesHigher", "faceIDFailedDetail", "rawDirectoryEntries", "statusCount",
       "partsNotNewerDetail", "chargingWatts",      "valueWatts",          "valueVolts",
-      "valueMB",          "valueWithPercent",    "capacityImplausible"};
+      "valueMB",          "valueWithPercent",    "capacityImplausible", "batteryDesignDiffers",
+      "imeiLengthProblem", "releaseDate",        "screenInches",        "serialProblemLength",
+      "valuePercentTenths"};
   EXPECT_EQ(withoutAccessor, expected);
 }
 

@@ -3,7 +3,6 @@
 #include <charconv>
 #include <cstdlib>
 #include <optional>
-#include <fmt/format.h>
 
 #include "locales/format.h"
 
@@ -65,11 +64,7 @@ std::string ReleaseDateText(const devtable::Text& date, std::string_view lang) {
   const std::optional<struct date> d = americanDate(date.En);
   if (!d) return date.In(lang);
   return locales::Format(lang, "releaseDate",
-                         {{"day", std::to_string(d->day)},
-                          {"month", std::to_string(d->month)},
-                          {"year", std::to_string(d->year)},
-                          {"day2", fmt::format("{:02}", d->day)},
-                          {"month2", fmt::format("{:02}", d->month)}});
+                         {{"day", int64_t{d->day}}, {"month", int64_t{d->month}}, {"year", int64_t{d->year}}});
 }
 
 std::string ScreenSizeText(const devtable::Text& size, std::string_view lang) {
