@@ -16,7 +16,8 @@ namespace {
 
 const std::vector<std::string> kShipped = {"aftermarket-battery-iphone8", "clean-iphone15", "demo-unit",
                                            "donor-battery-iphone8", "dropped-iphonexs",
-                                           "engraved-iphonese2-nobaseband", "erased-iphone14", "jailbroken-iphone13",
+                                           "engraved-iphonese2-nobaseband", "erased-iphone14", "erased-iphonexs",
+                                           "genuine-iphone13-ios173", "genuine-iphone15-ios18", "jailbroken-iphone13",
                                            "lockdown-battery-iphone8", "locked-iphone", "log-battery-iphone8",
                                            "new-battery-iphone13", "refurbished-iphone11pro-beta",
                                            "repaired-iphone11pro", "repaired-iphone8",
