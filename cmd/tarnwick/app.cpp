@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <ctime>
 
+#include "base/version.h"
 #include "devtable/startup.h"
 #include "dump_ioreg.h"
 #include "flags.h"
@@ -32,6 +33,7 @@ std::vector<FlagSpec> flagSpecs(const std::string& lang) {
       {"json", true, help("cliJSON")},        {"udid", false, help("cliUDID")},
       {"dump-ioreg", false, help("cliDump")}, {"lang", false, help("cliLang")},
       {"save", false, help("cliSave")},       {"load", false, help("cliLoad")},
+      {"version", true, help("cliVersion")},
   };
 }
 
@@ -75,7 +77,12 @@ int runMode(const ParsedFlags& flags, const std::string& lang, const std::string
     printErr(locales::Format(systemLang, "cliCaptureNeedsReport") + "\n" + Usage(kProgram, specs));
     return 2;
   }
-  return gui::Run(lang);
+  return gui::Run(lang, flags.strings.at("lang").empty() ? gui::LanguageSource::System : gui::LanguageSource::Flag);
+}
+
+// "tarnwick 0.1.0" on standard output, whatever else was asked.
+int printVersion() {
+  return WriteStdout(fmt::format("{} {}\n", kProgram, base::kVersion)).ok() ? 0 : 1;
 }
 
 }  // namespace
@@ -99,6 +106,7 @@ int Run(const std::vector<std::string>& args) {
     return 2;
   }
   const ParsedFlags& flags = std::get<ParsedFlags>(outcome);
+  if (flags.bools.at("version")) return printVersion();
 
   loadDeviceTable(systemLang);
   const std::string lang = resolveLanguage(flags.strings.at("lang"));

@@ -3,6 +3,7 @@
 #include "inspect/collect/open_device.h"
 #include "base/write_file.h"
 #include "locales/format.h"
+#include "opening.h"
 #include "output.h"
 #include "probe/probe.h"
 
@@ -20,7 +21,7 @@ base::Status probeInto(lockdown::Client& client, const std::string& path) {
 }  // namespace
 
 base::Status dumpIORegistry(const std::string& lang, const std::string& udid, const std::string& path) {
-  inspect::OpenedDevice opened = TRY(inspect::openDevice(lang, udid));
+  inspect::OpenedDevice opened = TRY(OpenWanted(lang, udid));
   PrintErr(locales::Format(lang, "cliProbing", {{"count", static_cast<int64_t>(probe::ItemCount())}}) + "\n");
   base::Status probed = probeInto(*opened.client, path);
   base::IgnoreErrorBecause(opened.client->Close(), "the probe's outcome is what matters");

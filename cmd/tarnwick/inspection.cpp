@@ -1,6 +1,11 @@
 #include "inspection.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdlib>
+#include <filesystem>
 
 #include "device/device.h"
 #include "inspect/checks/analysis.h"
@@ -9,6 +14,7 @@
 #include "inspect/collect/open_device.h"
 #include "inspect/collect/step.h"
 #include "locales/format.h"
+#include "opening.h"
 #include "output.h"
 
 namespace cli {
@@ -18,7 +24,7 @@ namespace {
 base::Error said(const std::string& text, const base::Error& cause) { return base::Error::WithCauses(text, {cause}); }
 
 base::Result<inspect::Capture> collectLive(const InspectOptions& o) {
-  inspect::OpenedDevice opened = TRY(inspect::openDevice(o.lang, o.udid));
+  inspect::OpenedDevice opened = TRY(OpenWanted(o.lang, o.udid));
   const usbmux::Device dev = opened.device;
   inspect::Opener opener = inspect::Reuse(std::move(opened.client), [dev] { return device::Open(dev); });
   const auto progress = [&](inspect::Step step) { PrintErr("· " + inspect::StepText(step, o.lang) + "\n"); };
@@ -53,6 +59,24 @@ base::Status save(const InspectOptions& o, const inspect::Capture& capture) {
               saved.error());
 }
 
+// Whether -save can write its file, asked before the phone is read for
+// half a minute: the folder exists, is a folder and may be written to, and
+// the path is not a folder itself. The writing is the capture writer's.
+base::Status checkSaveTarget(const InspectOptions& o) {
+  const std::string& path = o.savePath;
+  std::string folder = std::filesystem::path(path).parent_path().string();
+  if (folder.empty()) folder = ".";
+  const auto refuse = [&](const char* key) {
+    return base::Error(locales::Format(o.lang, key, {{"path", path}, {"folder", folder}}));
+  };
+  struct stat st{};
+  if (::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return refuse("capturePathIsFolder");
+  if (::stat(folder.c_str(), &st) != 0) return refuse(errno == ENOTDIR ? "captureFolderNotFolder" : "captureFolderMissing");
+  if (!S_ISDIR(st.st_mode)) return refuse("captureFolderNotFolder");
+  if (::access(folder.c_str(), W_OK | X_OK) != 0) return refuse("captureFolderReadOnly");
+  return base::Ok();
+}
+
 base::Status print(const InspectOptions& o, const inspect::Report& report) {
   std::string out;
   if (o.json) {
@@ -76,6 +100,7 @@ inspect::Time reportTime() {
 }
 
 base::Status cli(const InspectOptions& o) {
+  if (!o.savePath.empty()) TRY(checkSaveTarget(o));
   const inspect::Capture capture = TRY(o.loadPath.empty() ? collectLive(o) : load(o));
   // The capture is written before the report, so that the evidence is kept
   // even when the report cannot be; either failure ends with an error.

@@ -22,7 +22,7 @@ Error TimeoutError(const std::string& operation) { return Error::Timeout(operati
 namespace {
 
 Error errnoError(const std::string& operation, int err) {
-  return Error(operation + ": " + std::strerror(err));
+  return Error::WithPayload(operation + ": " + std::strerror(err), SystemError{err});
 }
 
 int remainingMillis(const Deadline& deadline) {

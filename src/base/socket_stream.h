@@ -12,6 +12,12 @@
 
 namespace base {
 
+// The payload of a failed system call's error: its errno, so that callers
+// can say in the user's words what went wrong (As<SystemError>).
+struct SystemError {
+  int code = 0;
+};
+
 class SocketStream : public Stream {
  public:
   // Takes ownership of a connected socket.

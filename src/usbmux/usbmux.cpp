@@ -110,9 +110,11 @@ base::Result<std::unique_ptr<Conn>> Dial() {
   const DaemonAddress where = Address();
   auto stream = base::Dial(where.network, where.address, kConnectTimeout);
   if (!stream.ok()) {
-    return base::Error::WithCauses(fmt::format("{} ({} {}): {}", ErrUsbmuxdUnreachable.Text(), where.network,
-                                               where.address, stream.error().Text()),
-                                   {ErrUsbmuxdUnreachable, stream.error()});
+    // The address travels as the payload, so that the user can be told
+    // where the daemon was looked for.
+    return base::Error::WithPayload(fmt::format("{} ({} {}): {}", ErrUsbmuxdUnreachable.Text(), where.network,
+                                                where.address, stream.error().Text()),
+                                    where, {ErrUsbmuxdUnreachable, stream.error()});
   }
   return std::make_unique<Conn>(std::move(stream).value());
 }

@@ -1,5 +1,6 @@
-// Opening the wanted device: choosing it, and the pairing loop's pending,
-// locked and refused answers, against simulated phones.
+// Opening the wanted device: choosing it (in any letter case, or saying
+// which are attached), and the pairing loop's pending, locked and refused
+// answers and its time limit, against simulated phones.
 #include <gtest/gtest.h>
 
 #include "inspect/collect/open_device.h"
@@ -31,14 +32,18 @@ class OpenDeviceTest : public testing::SimPhoneTest {
     return p;
   }
 
-  base::Result<OpenedDevice> open(const std::string& lang, const std::string& udid = {}) {
-    return openDevice(lang, udid, {[this](const std::string& line) { m_said.push_back(line); }, [this] { ++m_pauses; }});
+  base::Result<OpenedDevice> open(const std::string& lang, const std::string& udid = {},
+                                  std::chrono::milliseconds limit = kPairingLimit) {
+    PairingHooks hooks{[this](const std::string& line) { m_said.push_back(line); }, [this] { ++m_pauses; }};
+    hooks.limit = limit;
+    return openDevice(lang, udid, hooks);
   }
 
   std::vector<std::string> m_said;
   int m_pauses = 0;
 };
 
+// Each prompt is said once, however often the phone repeats it.
 TEST_F(OpenDeviceTest, PairingWaitsWhileTheDialogIsUpOrThePhoneLocked) {
   const struct {
     const char* udid;
@@ -54,7 +59,7 @@ TEST_F(OpenDeviceTest, PairingWaitsWhileTheDialogIsUpOrThePhoneLocked) {
     EXPECT_FALSE(opened->client->Broken());
     EXPECT_EQ(opened->device.UDID, opened->client->Device().UDID);
     std::vector<std::string> want{locales::Format("de", "cliPairing")};
-    for (int i = 0; i < c.times; ++i) want.push_back(locales::Format("de", c.message));
+    want.push_back(locales::Format("de", c.message));
     EXPECT_EQ(m_said, want) << c.state;
     EXPECT_EQ(m_pauses, c.times) << c.state;
     base::IgnoreErrorBecause(opened->client->Close(), "next case");
@@ -88,8 +93,44 @@ TEST_F(OpenDeviceTest, TrustedPhoneOpensWithoutPairingAndUSBComesFirst) {
   base::IgnoreErrorBecause(wifi->client->Close(), "test ends");
 }
 
-TEST_F(OpenDeviceTest, AUDIDThatIsNotAttachedIsNoDevice) {
+// A phone that stays locked (or a dialog nobody answers) ends the loop at
+// the time limit with what to do, the prompt said once.
+TEST_F(OpenDeviceTest, PairingGivesUpAtTheTimeLimit) {
+  const struct {
+    const char* udid;
+    const char* state;
+    const char* prompt;
+    const char* end;
+  } cases[] = {{"00008110-0000000000000004", "Locked", "errorPasswordLocked", "errorPairingLockedTooLong"},
+               {"00008110-0000000000000005", "Pending", "errorPairingPending", "errorPairingPendingTooLong"}};
+  for (const auto& c : cases) attach(answering(c.udid, c.state, 0));
+  for (const auto& c : cases) {
+    m_said.clear();
+    auto opened = open("en", c.udid, std::chrono::milliseconds(30));
+    ASSERT_FALSE(opened.ok()) << c.state;
+    EXPECT_TRUE(base::Is(opened.error(), ErrPairingTimedOut));
+    EXPECT_EQ(opened.error().Text(), locales::Format("en", c.end));
+    EXPECT_EQ(m_said, (std::vector<std::string>{locales::Format("en", "cliPairing"), locales::Format("en", c.prompt)}));
+  }
+}
+
+TEST_F(OpenDeviceTest, UDIDsMatchInAnyCaseAndAnUnknownOneListsTheAttached) {
   AttachPaired(ShippedPhone("clean-iphone15"));
+  attach(ShippedPhone("wifi-iphone"));
+  auto chosen = ChooseDevice("en", "00008120-001f5dacdcc99396");
+  ASSERT_TRUE(chosen.ok()) << chosen.error().Text();
+  EXPECT_EQ(chosen->device.UDID, "00008120-001F5DACDCC99396");
+  EXPECT_EQ(chosen->others, 1u);
+
+  auto unknown = open("de", "0000");
+  ASSERT_FALSE(unknown.ok());
+  EXPECT_TRUE(base::Is(unknown.error(), ErrNoDevice));
+  EXPECT_EQ(unknown.error().Text(),
+            locales::Format("de", "errorUnknownUDID",
+                            {{"udid", "0000"}, {"udids", "00008120-001F5DACDCC99396, 00008101-000766416887D5E7"}}));
+}
+
+TEST_F(OpenDeviceTest, WithoutAnyDeviceItSaysHowToConnectOne) {
   auto opened = open("de", "0000");
   ASSERT_FALSE(opened.ok());
   EXPECT_TRUE(base::Is(opened.error(), ErrNoDevice));

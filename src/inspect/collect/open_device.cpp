@@ -1,6 +1,7 @@
 #include "inspect/collect/open_device.h"
 
 #include <cstdio>
+#include <set>
 #include <thread>
 
 #include "device/device.h"
@@ -12,6 +13,7 @@
 namespace inspect {
 
 const base::Error ErrNoDevice = base::Error::Sentinel("no device found");
+const base::Error ErrPairingTimedOut = base::Error::Sentinel("pairing: the user did not answer in time");
 
 namespace {
 
@@ -20,11 +22,34 @@ void sayOnStderr(const std::string& line) {
   std::fwrite(text.data(), 1, text.size(), stderr);
 }
 
-base::Result<usbmux::Device> choose(std::string_view lang, const std::string& udid) {
-  for (const usbmux::Device& dev : TRY(usbmux::ListDevices())) {
-    if (udid.empty() || dev.UDID == udid) return dev;
+// UDIDs are hexadecimal digits and hyphens: letter case carries no meaning.
+bool sameUDID(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i]))) return false;
   }
-  return base::Error::WithCauses(locales::Format(lang, "errorNoDevice"), {ErrNoDevice});
+  return true;
+}
+
+// The attached UDIDs, each once (a phone reached by cable and over Wi-Fi
+// is listed twice), in list order.
+std::vector<std::string> distinctUDIDs(const std::vector<usbmux::Device>& devices) {
+  std::vector<std::string> udids;
+  std::set<std::string> seen;
+  for (const usbmux::Device& dev : devices) {
+    if (seen.insert(dev.UDID).second) udids.push_back(dev.UDID);
+  }
+  return udids;
+}
+
+base::Error notAttached(std::string_view lang, const std::string& udid, const std::vector<std::string>& attached) {
+  if (udid.empty() || attached.empty()) {
+    return base::Error::WithCauses(locales::Format(lang, "errorNoDevice"), {ErrNoDevice});
+  }
+  std::string list;
+  for (const std::string& other : attached) list += (list.empty() ? "" : ", ") + other;
+  return base::Error::WithCauses(locales::Format(lang, "errorUnknownUDID", {{"udid", udid}, {"udids", list}}),
+                                 {ErrNoDevice});
 }
 
 base::Result<OpenedDevice> open(const usbmux::Device& dev) {
@@ -34,27 +59,56 @@ base::Result<OpenedDevice> open(const usbmux::Device& dev) {
   return OpenedDevice{dev, std::move(client)};
 }
 
-// Pairs until the user answers: a pending dialog or a locked screen is
-// said and waited out; anything else, a refusal included, ends the loop.
+bool waitingForUser(const base::Error& err) {
+  return base::Is(err, lockdown::ErrPairingPending) || base::Is(err, lockdown::ErrDeviceLocked);
+}
+
+// The error that ends a pairing loop nobody answered: what to do, in the
+// user's language, for the state the phone was last in.
+base::Error timedOut(std::string_view lang, const base::Error& last) {
+  const char* key = base::Is(last, lockdown::ErrDeviceLocked) ? "errorPairingLockedTooLong" : "errorPairingPendingTooLong";
+  return base::Error::WithCauses(locales::Format(lang, key), {ErrPairingTimedOut, last});
+}
+
+// Pairs until the user answers or the time limit passes: a pending dialog
+// or a locked screen is said (each prompt once, when it first applies) and
+// waited out; anything else, a refusal included, ends the loop.
 base::Status pairAsked(std::string_view lang, const usbmux::Device& dev, const PairingHooks& hooks) {
   const auto say = hooks.say ? hooks.say : sayOnStderr;
   const auto pause = hooks.pause ? hooks.pause : [] { std::this_thread::sleep_for(kPairingRetry); };
+  const auto deadline = std::chrono::steady_clock::now() + hooks.limit;
   say(locales::Format(lang, "cliPairing"));
   lockdown::Pairing pairing;
+  std::string said;
   for (;;) {
     base::Status paired = device::Pair(dev, pairing);
     if (paired.ok()) return base::Ok();
     const base::Error& err = paired.error();
-    if (!base::Is(err, lockdown::ErrPairingPending) && !base::Is(err, lockdown::ErrDeviceLocked)) return err;
-    say(ErrorText(lang, err));
+    if (!waitingForUser(err)) return err;
+    if (const std::string prompt = ErrorText(lang, err); prompt != said) {
+      say(prompt);
+      said = prompt;
+    }
+    if (std::chrono::steady_clock::now() >= deadline) return timedOut(lang, err);
     pause();
   }
 }
 
 }  // namespace
 
+base::Result<ChosenDevice> ChooseDevice(std::string_view lang, const std::string& udid) {
+  const std::vector<usbmux::Device> devices = TRY(usbmux::ListDevices());
+  const std::vector<std::string> attached = distinctUDIDs(devices);
+  for (const usbmux::Device& dev : devices) {
+    if (udid.empty() || sameUDID(dev.UDID, udid)) return ChosenDevice{dev, attached.size() - 1};
+  }
+  return notAttached(lang, udid, attached);
+}
+
 base::Result<OpenedDevice> openDevice(std::string_view lang, const std::string& udid, const PairingHooks& hooks) {
-  const usbmux::Device dev = TRY(choose(lang, udid));
+  const ChosenDevice chosen = TRY(ChooseDevice(lang, udid));
+  if (hooks.chosen) hooks.chosen(chosen);
+  const usbmux::Device& dev = chosen.device;
   auto opened = open(dev);
   if (opened.ok() || !base::Is(opened.error(), device::ErrNotTrusted)) return opened;
   TRY(pairAsked(lang, dev, hooks));
