@@ -14,6 +14,7 @@
 #include "device/device.h"
 #include "inspect/capture/capture.h"
 #include "inspect/capture/capture_codec.h"
+#include "inspect/collect/error_text.h"
 #include "inspect/collect/step.h"
 #include "lockdown/errors.h"
 #include "plistx/utf.h"
@@ -57,6 +58,7 @@ const KnownSentinel kSentinels[] = {
     {"services.NoAnalyticsLogs", &services::ErrNoAnalyticsLogs},
     {"services.NoBatteryRecords", &services::ErrNoBatteryRecords},
     {"syscfg.NotSysCfg", &syscfg::ErrNotSysCfg},
+    {"inspect.Disconnected", &ErrDisconnected},
 };
 
 const KnownSentinel* sentinelOf(const base::Error& err) {

@@ -99,8 +99,9 @@ void factoryCheck(analysis& a, std::string_view labelKey, const std::string& fac
   c.Title = a.m.CheckPartFactory(label);
   c.TitleKey = "checkPartFactory." + std::string(labelKey);
   c.Short = label;
-  c.Factory = Reading{factory, dateOf(factory), false};
-  c.Read = Reading{current, dateOf(current), false};
+  // Part serials identify the phone's own parts: hidden with the other identifiers.
+  c.Factory = Reading{factory, dateOf(factory), true};
+  c.Read = Reading{current, dateOf(current), true};
   if (current.empty()) {
     c.Status = Status::Unknown;
     c.Detail = a.m.FactoryCurrentUnread(shown(c.Factory));

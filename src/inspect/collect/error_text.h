@@ -11,6 +11,12 @@
 
 namespace inspect {
 
+// The phone was unplugged while it was read: in a report's unread items,
+// "the report is incomplete"; as the error that ended a reading, that it
+// must be connected again.
+extern const base::Error ErrDisconnected;
+extern const base::Error ErrDisconnectedUnread;
+
 std::string ErrorText(std::string_view lang, const base::Error& err);
 
 }  // namespace inspect

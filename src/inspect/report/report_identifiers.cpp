@@ -1,4 +1,4 @@
-// The identifier values a report shows, for the window to hide on request.
+// The identifier values a report shows, for hiding them on request.
 #include <algorithm>
 #include <array>
 #include <cerrno>
@@ -88,6 +88,13 @@ std::vector<std::string> Report::Identifiers() const {
     if (c.Factory.ID) ids.add(c.Factory.Value);
     if (c.Read.ID) ids.add(c.Read.Value);
   }
+  // The parts' serial numbers are identifiers too: each names one part of
+  // this one phone.
+  for (const Section& s : Sections) {
+    if (s.Title != m.SectionParts()) continue;
+    for (const Field& f : s.Fields) ids.add(f.Value);
+  }
+  if (Battery) ids.add(Battery->Serial);
   return ids.take();
 }
 

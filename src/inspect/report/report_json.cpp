@@ -1,6 +1,7 @@
 // The JSON report: the command line's -json and the window's export.
 #include <nlohmann/json.hpp>
 
+#include "base/version.h"
 #include "inspect/checks/report.h"
 #include "inspect/text/time_text.h"
 
@@ -90,6 +91,7 @@ json batteryJSON(const std::optional<Battery>& battery) {
 
 json reportJSON(const Report& r) {
   json out;
+  out["version"] = base::kVersion;  // the program's, which wrote the report
   out["Lang"] = r.Lang;
   out["Time"] = IsZero(r.Time) ? json(nullptr) : json(RFC3339Local(r.Time));
   out["UDID"] = r.UDID;

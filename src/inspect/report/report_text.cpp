@@ -47,6 +47,8 @@ void header(const Report& r, const locales::Messages& m, lines& out) {
   const Summary& s = r.Summary;
   out.add(JoinNonEmpty({s.Marketing, s.Capacity, s.ModelNumber}, "  "));
   out.add(m.ReportSerial(s.Serial, s.IOS));
+  // With several phones at hand, the UDID says which one this report is of.
+  if (!r.UDID.empty()) out.add(m.LabelValue("UDID", r.UDID));
   out.add(verdictLine(r, m));
   // One issue a line: a value may itself hold any separator.
   const std::vector<std::string> issues = r.IssueTexts();
