@@ -82,8 +82,25 @@ TEST(Program, UnreachableDaemonIsALocalisedErrorWithTheCause) {
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.out, "");
   EXPECT_EQ(r.err,
-            "Error: Cannot reach usbmuxd: install iTunes or Apple Devices (Windows), or start usbmuxd (Linux) "
-            "(usbmuxd is not reachable (tcp 127.0.0.1:1): dial tcp 127.0.0.1:1: Connection refused)\n");
+            "Error: Cannot reach usbmuxd, the system service that connects to iPhones. On Debian, install the usbmuxd "
+            "package (sudo apt install usbmuxd): it starts by itself when an iPhone is plugged in. Or start it by "
+            "hand: sudo usbmuxd (nothing listens at 127.0.0.1:1)\n");
+  auto de = RunProgram(kTarnwick, {"-lang", "de", "-list"},
+                       with(kEnglish, {"USBMUXD_SOCKET_ADDRESS=unix:/nonexistent/usbmuxd"}));
+  EXPECT_EQ(de.status, 1);
+  EXPECT_NE(de.err.find("(/nonexistent/usbmuxd gibt es nicht)\n"), std::string::npos) << de.err;
+}
+
+// The version of the project, whatever else is asked.
+TEST(Program, VersionFlagsPrintTheVersion) {
+  for (const std::vector<std::string>& args : {std::vector<std::string>{"-version"}, {"--version"}, {"-version", "-report"}}) {
+    auto r = RunProgram(kTarnwick, args, with(kEnglish, {kNoDaemon}));
+    EXPECT_EQ(r.status, 0) << args[0];
+    EXPECT_EQ(r.out, "tarnwick " TARNWICK_VERSION "\n");
+    EXPECT_EQ(r.err, "");
+  }
+  auto help = RunProgram(kTarnwick, {"-h"}, kEnglish);
+  EXPECT_NE(help.err.find("  -version\n    \tprint the program's version\n"), std::string::npos) << help.err;
 }
 
 TEST(Program, HelpFollowsTheSystemLanguageAndLangOnlyTheMessages) {

@@ -84,11 +84,10 @@ class SimulatedPhones : public ::testing::Test {
   }
 
   // English messages, the simulator as usbmuxd, the fixed report time.
-  Outcome tarnwick(const std::vector<std::string>& args, int stdoutFd = -1) {
-    return RunProgram(kTarnwick, args,
-                      {"LC_ALL=", "LC_MESSAGES=", "LANG=C", "TZ=UTC", "TARNWICK_TEST_NOW=" + kNow,
-                       "USBMUXD_SOCKET_ADDRESS=" + m_sim.Address()},
-                      stdoutFd);
+  Outcome tarnwick(const std::vector<std::string>& args, int stdoutFd = -1, std::vector<std::string> env = {}) {
+    env.insert(env.end(), {"LC_ALL=", "LC_MESSAGES=", "LANG=C", "TZ=UTC", "TARNWICK_TEST_NOW=" + kNow,
+                           "USBMUXD_SOCKET_ADDRESS=" + m_sim.Address()});
+    return RunProgram(kTarnwick, args, env, stdoutFd);
   }
 
   devicesim::Simulator m_sim;
@@ -164,6 +163,12 @@ const std::string kProgress =
     "· Checking for jailbreak services\n"
     "· Checking profiles and device management\n";
 const std::string kAsking = "The device does not trust this computer yet; asking to pair…\n";
+const std::string kCleanUDID = "00008120-001F5DACDCC99396";
+
+// The line that names the phone read.
+std::string deviceLine(const std::string& name, const std::string& model, const std::string& udid) {
+  return "Device: " + name + " · " + model + " · UDID " + udid + "\n";
+}
 
 TEST_F(SimulatedPhones, PairingLoopWaitsWhilePendingOrLockedAndStopsWhenRefused) {
   const struct {
@@ -174,7 +179,9 @@ TEST_F(SimulatedPhones, PairingLoopWaitsWhilePendingOrLockedAndStopsWhenRefused)
   } cases[] = {
       {"00008110-0000000000E2E001", "Pending", 0, kAsking + "Tap “Trust” on the iPhone and enter its passcode\n" + kProgress},
       {"00008110-0000000000E2E002", "Locked", 0, kAsking + "Unlock the iPhone's screen first to pair it\n" + kProgress},
-      {"00008110-0000000000E2E003", "Denied", 1, kAsking + "Error: “Don't Trust” was chosen on the iPhone\n"},
+      {"00008110-0000000000E2E003", "Denied", 1,
+       kAsking + "Error: “Don't Trust” was chosen on the iPhone; unplug the iPhone and connect it again to be asked "
+                 "again\n"},
   };
   for (const auto& c : cases) {
     devicesim::Profile phone = shipped("untrusted-iphone13");
@@ -185,13 +192,78 @@ TEST_F(SimulatedPhones, PairingLoopWaitsWhilePendingOrLockedAndStopsWhenRefused)
   for (const auto& c : cases) {
     const Outcome r = tarnwick({"-report", "-udid", c.udid});
     EXPECT_EQ(r.status, c.status) << c.state;
-    EXPECT_EQ(r.err, c.err) << c.state;
+    EXPECT_EQ(r.err, deviceLine("Oliver’s iPhone", "iPhone 13", c.udid) + c.err) << c.state;
     EXPECT_EQ(r.out.empty(), c.status != 0) << c.state;
   }
 }
 
-TEST_F(SimulatedPhones, UDIDThatIsNotAttachedIsAnError) {
+// A phone that stays locked is asked until the time limit, which the test
+// shortens, with the prompt said once; the error says what to do.
+TEST_F(SimulatedPhones, APhoneThatStaysLockedEndsWithAClearError) {
+  devicesim::Profile phone = shipped("untrusted-iphone13");
+  setPairing(phone, "Locked", 0);
+  const std::string udid = udidOf(phone);
+  attach(std::move(phone));
+  const Outcome r = tarnwick({"-report"}, -1, {"TARNWICK_TEST_PAIRING_LIMIT_MS=300"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(r.err, deviceLine("Oliver’s iPhone", "iPhone 13", udid) + kAsking + "Unlock the iPhone's screen first to pair it\n" +
+                       "Error: The iPhone stayed locked, so it could not be asked to trust this computer; unlock it "
+                       "and run tarnwick again\n");
+}
+
+// With several phones attached, standard error names the one read and how
+// to pick another; the report names it by its UDID.
+TEST_F(SimulatedPhones, SeveralPhonesTheOneReadIsNamed) {
   attach(shipped("clean-iphone15"));
+  attach(shipped("repaired-iphone8"));
+  attach(shipped("wifi-iphone"));
+  const Outcome first = tarnwick({"-report"});
+  ASSERT_EQ(first.status, 0) << first.err;
+  EXPECT_EQ(first.err.rfind(deviceLine("Anna’s iPhone", "iPhone 15", kCleanUDID) +
+                                "2 more devices are attached; -udid picks another one (tarnwick -list lists them)\n",
+                            0),
+            0u)
+      << first.err;
+  EXPECT_NE(first.out.find("\nUDID: " + kCleanUDID + "\n"), std::string::npos);
+
+  // A UDID typed in another letter case is the same UDID.
+  const std::string repaired = "3577e18a0a5abcca95bf8e2f8559f823cdef7f73";
+  const Outcome lower = tarnwick({"-report", "-udid", "3577E18A0A5ABCCA95BF8E2F8559F823CDEF7F73"});
+  ASSERT_EQ(lower.status, 0) << lower.err;
+  EXPECT_EQ(lower.err.rfind(deviceLine("iPhone", "iPhone 8", repaired) + kAsking, 0), 0u) << lower.err;
+  EXPECT_NE(lower.out.find("\nUDID: " + repaired + "\n"), std::string::npos);
+
+  const Outcome unknown = tarnwick({"-json", "-udid", "0000"});
+  EXPECT_EQ(unknown.status, 1);
+  EXPECT_EQ(unknown.out, "");
+  EXPECT_EQ(unknown.err, "Error: No attached device has the UDID 0000; attached: " + kCleanUDID + ", " + repaired +
+                             ", 00008101-000766416887D5E7 (tarnwick -list shows them with their names)\n");
+}
+
+// -save that cannot be written fails before the phone is read.
+TEST_F(SimulatedPhones, TheSaveTargetIsCheckedBeforeThePhoneIsRead) {
+  attach(shipped("clean-iphone15"));
+  const std::string missing = m_dir + "/no/such";
+  const struct {
+    std::string path;
+    std::string err;
+  } cases[] = {
+      {missing + "/x.capture", "Cannot write the capture " + missing + "/x.capture: the folder " + missing +
+                                   " does not exist"},
+      {m_dir + "/usbmuxd.sock/x", "Cannot write the capture " + m_dir + "/usbmuxd.sock/x: " + m_dir +
+                                      "/usbmuxd.sock is not a folder"},
+      {m_dir, "Cannot write the capture " + m_dir + ": it is a folder"},
+  };
+  for (const auto& c : cases) {
+    const Outcome r = tarnwick({"-report", "-save", c.path});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, "Error: " + c.err + "\n") << "no device line, no progress: nothing was read";
+  }
+}
+
+TEST_F(SimulatedPhones, WithoutAPhoneItSaysHowToConnectOne) {
   const Outcome r = tarnwick({"-json", "-udid", "0000"});
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.out, "");
@@ -270,15 +342,15 @@ TEST_F(SavedPhone, CapturesThatCannotBeReadOrWrittenAreSaid) {
        "Error: Could not read the capture " + m_dir + "/none: open " + m_dir + "/none: No such file or directory\n",
        false},
       {{"-report", "-load", m_capture, "-save", missingDir}, 1,
-       "Error: Could not write the capture " + missingDir + ": open " + missingDir + ": No such file or directory\n",
-       true},
+       "Error: Cannot write the capture " + missingDir + ": the folder " + m_dir + "/no/such/dir does not exist\n",
+       false},
       {{"-load", m_capture}, 2, "-save and -load work only together with -report or -json\nUsage of tarnwick:\n", false},
   };
   for (const auto& c : cases) {
     const Outcome r = tarnwick(c.args);
     EXPECT_EQ(r.status, c.status) << c.args[2];
     EXPECT_EQ(r.err.rfind(c.errStart, 0), 0u) << r.err;
-    EXPECT_EQ(r.out, c.report ? m_report : "") << "the report is still printed when only the capture fails";
+    EXPECT_EQ(r.out, c.report ? m_report : "") << c.args[2];
   }
 }
 
@@ -288,7 +360,8 @@ TEST_F(SimulatedPhones, ProbeWritesTheListAndItsSummary) {
   const Outcome r = tarnwick({"-dump-ioreg", path, "-json"});
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.out, "") << "the probe prints no report";
-  EXPECT_EQ(r.err, kAsking + "Querying keys and the IORegistry (169 items)…\nWrote " + path + " and " + path + ".txt\n");
+  EXPECT_EQ(r.err, deviceLine("iPhone", "iPhone 8", "3577e18a0a5abcca95bf8e2f8559f823cdef7f73") + kAsking +
+                       "Querying keys and the IORegistry (169 items)…\nWrote " + path + " and " + path + ".txt\n");
   EXPECT_EQ(readFile(path).rfind("bplist00", 0), 0u);
   const std::string summary = readFile(path + ".txt");
   EXPECT_EQ(summary.rfind("== Keys\nlockdown       SysCfg ", 0), 0u) << summary.substr(0, 200);

@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+
+#include "base/socket_stream.h"
+
 #include "inspect/collect/step.h"
 #include "locales/format.h"
 #include "lockdown/errors.h"
@@ -17,7 +21,12 @@ TEST(ErrorText, KnownConditionsGetTheirMessageThroughTheWrapChain) {
   } cases[] = {
       {base::Wrap(lockdown::ErrPairingPending, "pair"), "en", "Tap “Trust” on the iPhone and enter its passcode"},
       {lockdown::ErrDeviceLocked, "en", "Unlock the iPhone's screen first to pair it"},
-      {base::Wrap(lockdown::ErrUserDenied, "pair"), "en", "“Don't Trust” was chosen on the iPhone"},
+      {base::Wrap(lockdown::ErrUserDenied, "pair"), "en",
+       "“Don't Trust” was chosen on the iPhone; unplug the iPhone and connect it again to be asked again"},
+      {inspect::ErrDisconnected, "en", "The iPhone was disconnected; the report is incomplete"},
+      {base::Error::WithCauses("x", {inspect::ErrDisconnectedUnread,
+                                     inspect::MakeStepError(inspect::Step::DeviceInfo, {}, base::Error("EOF"))}),
+       "en", "The iPhone was disconnected before it could be read; connect it again to inspect it"},
       {base::Wrap(services::ErrNoBatteryRecords, "analytics"), "en", "The analytics logs hold no battery records"},
       {services::ErrNoAnalyticsLogs, "en", "The device holds no analytics logs"},
       {base::Error("something else"), "de", "something else"},
@@ -25,12 +34,33 @@ TEST(ErrorText, KnownConditionsGetTheirMessageThroughTheWrapChain) {
   for (const auto& c : cases) EXPECT_EQ(inspect::ErrorText(c.lang, c.err), c.want) << c.err.Text();
 }
 
-TEST(ErrorText, UnreachableDaemonKeepsTheTechnicalTextAsANote) {
-  base::Error err = base::Error::WithCauses("usbmuxd is not reachable (unix /x): refused",
-                                            {usbmux::ErrUsbmuxdUnreachable});
-  EXPECT_EQ(inspect::ErrorText("en", err),
-            "Cannot reach usbmuxd: install iTunes or Apple Devices (Windows), or start usbmuxd (Linux) "
-            "(usbmuxd is not reachable (unix /x): refused)");
+// How to get usbmuxd running on Linux, and the cause in a few words of the
+// user's language where the system's reason is a common one.
+TEST(ErrorText, UnreachableDaemonSaysHowToStartItAndWhyInShort) {
+  const usbmux::DaemonAddress socket{"unix", "/var/run/usbmuxd"};
+  const auto unreachable = [&](base::Error cause) {
+    return base::Error::WithPayload("usbmuxd is not reachable (unix /var/run/usbmuxd): " + cause.Text(), socket,
+                                    {usbmux::ErrUsbmuxdUnreachable, cause});
+  };
+  const struct {
+    base::Error err;
+    std::string lang, note;
+  } cases[] = {
+      {unreachable(base::Error::WithPayload("dial unix: No such file or directory", base::SystemError{ENOENT})), "de",
+       "/var/run/usbmuxd gibt es nicht"},
+      {unreachable(base::Error::WithPayload("dial unix: Connection refused", base::SystemError{ECONNREFUSED})), "en",
+       "nothing listens at /var/run/usbmuxd"},
+      {unreachable(base::Error::WithPayload("dial unix: Permission denied", base::SystemError{EACCES})), "zh-Hans",
+       "无权使用 /var/run/usbmuxd"},
+      {unreachable(base::Error::Timeout("dial unix: i/o timeout")), "en", "no answer from /var/run/usbmuxd"},
+      {unreachable(base::Error::WithPayload("dial unix: Too many open files", base::SystemError{EMFILE})), "en",
+       "/var/run/usbmuxd: Too many open files"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(inspect::ErrorText(c.lang, c.err),
+              locales::Format(c.lang, "withNote", {{"text", locales::Format(c.lang, "errorNoUsbmuxd")}, {"note", c.note}}));
+  }
+  EXPECT_NE(locales::Format("en", "errorNoUsbmuxd").find("sudo apt install usbmuxd"), std::string::npos);
 }
 
 TEST(ErrorText, StepErrorsNameTheStepInTheUsersLanguageAndExplainTheirCause) {

@@ -11,6 +11,7 @@
 #include "inspect/checks/analysis.h"
 #include "inspect/collect/collect.h"
 #include "inspect/overview/overview.h"
+#include "inspect/report/mask.h"
 #include "inspect/text/time_text.h"
 #include "sim_phone.h"
 
@@ -76,6 +77,32 @@ TEST_F(ReportSimTest, ShippedPhonesHideEveryIdentifierTheyShow) {
       EXPECT_EQ(o.Summary, r.Summary);
     }
   }
+}
+
+// A repaired phone's report made fit to share: no identifier is left in its
+// text or JSON, in any form the phone gave it (the part serials, the
+// factory record's bare hexadecimal addresses, the chip's die ID), while
+// everything else reads as before.
+TEST_F(ReportSimTest, AMaskedReportHoldsNoIdentifierInAnyForm) {
+  const Report r = Analyze(collect(testing::ShippedPhone("repaired-iphone8")), kNow, "en");
+  const Report shared = Masked(r);
+  const std::string text = shared.Text();
+  const std::string json = shared.JSON().value();
+  for (const char* id : {"F2LWC0ZWJC67", "3577e18a0a5abcca95bf8e2f8559f823cdef7f73", "BC7D72E09E4B8",
+                         "3315951748113592", "359768633538615", "35976863353861", "C071825023NJHCP1C",
+                         "a4:c3:61:04:0c:db", "a4c361040cdb", "2f7c19a4", "F5D8051B7AHHK7QA1", "F5D3412A1KJHK7QAS",
+                         "DN8805125WGJ1F7DW", "F0W80311FBKJ1G3HF", "DKH31920X7QHJ3R5A", "C11748302S8HJ3R1E",
+                         "DKH3192112UHJ3R1C", "C1174830FZ3HJ3R2B", "0a1b2c3d4e5f60718293a4b5c6d7e8f9",
+                         "4827361095837261447", "C071825021KJHCP2A", "1367248331260739908"}) {
+    EXPECT_EQ(text.find(id), std::string::npos) << id;
+    EXPECT_EQ(json.find(id), std::string::npos) << id;
+  }
+  EXPECT_NE(text.find("Serial number: F2L***C67"), std::string::npos);
+  EXPECT_NE(text.find("Wi-Fi address: a4:c3:61:**:0c:db"), std::string::npos);
+  EXPECT_NE(text.find("factory F5D***QA1 (made about 2018-01-29), now F5D***QAS"), std::string::npos);
+  EXPECT_EQ(shared.Verdict(), r.Verdict());
+  EXPECT_EQ(shared.Checks.size(), r.Checks.size());
+  EXPECT_NE(json.find("\"Marketing\": \"iPhone 8\""), std::string::npos);
 }
 
 TEST_F(ReportSimTest, ForgedDeviceNameStaysOnItsLine) {

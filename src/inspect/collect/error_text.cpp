@@ -4,6 +4,7 @@
 
 #include "base/socket_stream.h"
 
+#include "inspect/collect/open_device.h"
 #include "inspect/collect/step.h"
 #include "locales/format.h"
 #include "lockdown/errors.h"
@@ -63,6 +64,11 @@ std::string usbmuxdCause(std::string_view lang, const base::Error& err) {
 std::string ErrorText(std::string_view lang, const base::Error& err) {
   // An unplugged phone explains the failed step it ended.
   if (base::Is(err, ErrDisconnectedUnread)) return locales::Format(lang, "errorDisconnectedUnread");
+  // A pairing nobody answered says what to do for the state it ended in.
+  if (base::Is(err, ErrPairingTimedOut)) {
+    return locales::Format(lang, base::Is(err, lockdown::ErrDeviceLocked) ? "errorPairingLockedTooLong"
+                                                                          : "errorPairingPendingTooLong");
+  }
   // A failed collection step names the step in the user's language and
   // explains its cause by these same rules.
   if (const StepError* step = base::As<StepError>(err)) {

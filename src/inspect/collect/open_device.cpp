@@ -66,8 +66,8 @@ bool waitingForUser(const base::Error& err) {
 // The error that ends a pairing loop nobody answered: what to do, in the
 // user's language, for the state the phone was last in.
 base::Error timedOut(std::string_view lang, const base::Error& last) {
-  const char* key = base::Is(last, lockdown::ErrDeviceLocked) ? "errorPairingLockedTooLong" : "errorPairingPendingTooLong";
-  return base::Error::WithCauses(locales::Format(lang, key), {ErrPairingTimedOut, last});
+  const base::Error both = base::Error::WithCauses("", {ErrPairingTimedOut, last});
+  return base::Error::WithCauses(ErrorText(lang, both), {ErrPairingTimedOut, last});
 }
 
 // Pairs until the user answers or the time limit passes: a pending dialog
