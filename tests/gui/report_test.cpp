@@ -17,12 +17,13 @@
 #include <sys/resource.h>
 
 #include "gui/common/clipboard.h"
-#include "gui/common/id_mask.h"
 #include "gui/app/main_window.h"
 #include "gui/report/report_export.h"
 #include "gui/report/report_object.h"
 #include "gui_fixture.h"
+#include "inspect/report/mask.h"
 #include "inspect/text/time_text.h"
+#include "screen_items.h"
 #include "locales/format.h"
 
 using namespace gui;
@@ -153,11 +154,16 @@ class ReportTest : public QObject {
 
   // Exports the shown report to path (the chooser answers at once) and
   // returns the message shown.
-  QString exportTo(const QString& path) {
-    exporter()->SetPathChooser(
-        [path](const SaveRequest&, std::function<void(const QString&)> answer) { answer(path); });
+  QString exportTo(const QString& path, int format = 0) {
+    exporter()->SetPathChooser([path, format](const SaveRequest&, std::function<void(const SaveChoice&)> answer) {
+      answer({path, format});
+    });
     QSignalSpy toasts(&m_h.app(), &App::toast);
+    // A file that is there is replaced: the user agrees.
+    const QMetaObject::Connection agreeing =
+        connect(exporter(), &ReportExporter::replaceRequested, this, [this] { exporter()->replace(true); });
     click("exportButton");
+    disconnect(agreeing);
     if (!WaitFor([&] { return toasts.count() > 0; })) return "<no message>";
     return toasts.first().first().toString();
   }
@@ -178,33 +184,6 @@ class ReportTest : public QObject {
   }
 
   // ---- Masking and names, without a phone.
-
-  void identifiersAreMaskedByTheirShape_data() {
-    QTest::addColumn<QString>("id");
-    QTest::addColumn<QString>("masked");
-    QTest::newRow("serial") << "ABCDEFGHIJKL" << "ABC***JKL";
-    QTest::newRow("hardware address") << "a1:b2:c3:d4:e5:f6" << "a1:b2:c3:**:e5:f6";
-    QTest::newRow("four characters") << "AB12" << "****";
-    QTest::newRow("seven characters") << "ABCDEFG" << "ABC***EFG";
-    QTest::newRow("six characters") << "ABCDEF" << "******";
-    QTest::newRow("five parts") << "a1:b2:c3:d4:e5" << "a1:***:e5";
-    QTest::newRow("non-ASCII, by character") << "ÄÖÜ-SERIAL-ß" << "ÄÖÜ***L-ß";
-  }
-  void identifiersAreMaskedByTheirShape() {
-    QFETCH(QString, id);
-    QFETCH(QString, masked);
-    QCOMPARE(MaskID(id), masked);
-  }
-
-  void theMaskerReplacesEveryOccurrenceOnceFirstListedFirst() {
-    const IDMasker masker({"ABCDEFGHIJKL", "ABCDEFG", "", "a1:b2:c3:d4:e5:f6", "XY12"});
-    QCOMPARE(masker.Apply("lockdown=ABCDEFGHIJKL, tree=ABCDEFGXX, MAC a1:b2:c3:d4:e5:f6 / XY12XY12"),
-             QString("lockdown=ABC***JKL, tree=ABC***EFGXX, MAC a1:b2:c3:**:e5:f6 / ********"));
-    // The masked text of one identifier is not scanned again for another.
-    const IDMasker nested({"ABC***JKL0", "ABCDEFGHIJKL"});
-    QCOMPARE(nested.Apply("ABCDEFGHIJKL0"), QString("ABC***JKL0"));
-    QCOMPARE(IDMasker().Apply("ABCDEFGHIJKL"), QString("ABCDEFGHIJKL"));
-  }
 
   void theExportNameHoldsASafeSerialAndTheTime_data() {
     QTest::addColumn<QString>("serial");
@@ -236,20 +215,26 @@ class ReportTest : public QObject {
     QVERIFY(!ExportFileName(r).contains("2024"));
   }
 
-  void onlyAJSONExtensionWritesJSON_data() {
+  // The chosen format's suffix is added unless the name has it; a folder
+  // alone gets the default name.
+  void theChosenFormatDecidesTheSuffix_data() {
     QTest::addColumn<QString>("path");
-    QTest::addColumn<bool>("json");
-    QTest::newRow("json") << "/tmp/report.json" << true;
-    QTest::newRow("upper case") << "/tmp/report.JSON" << true;
-    QTest::newRow("txt") << "/tmp/report.txt" << false;
-    QTest::newRow("no extension") << "/tmp/report" << false;
-    QTest::newRow("json.bak") << "/tmp/report.json.bak" << false;
-    QTest::newRow("dot in the folder only") << "/tmp/a.json/report" << false;
+    QTest::addColumn<int>("format");
+    QTest::addColumn<QString>("written");
+    QTest::newRow("typed name, text") << "/tmp/mine" << 0 << "/tmp/mine.txt";
+    QTest::newRow("typed name, JSON") << "/tmp/mine" << 1 << "/tmp/mine.json";
+    QTest::newRow("suffix in another case") << "/tmp/report.JSON" << 1 << "/tmp/report.JSON";
+    QTest::newRow("the other format's suffix") << "/tmp/report.json" << 0 << "/tmp/report.json.txt";
+    QTest::newRow("json.bak") << "/tmp/report.json.bak" << 1 << "/tmp/report.json.bak.json";
+    QTest::newRow("suffix alone") << "/tmp/.txt" << 0 << "/tmp/.txt.txt";
+    QTest::newRow("a folder") << "/tmp/" << 1 << "/tmp/default.json";
   }
-  void onlyAJSONExtensionWritesJSON() {
+  void theChosenFormatDecidesTheSuffix() {
     QFETCH(QString, path);
-    QFETCH(bool, json);
-    QCOMPARE(IsJSONPath(path), json);
+    QFETCH(int, format);
+    QFETCH(QString, written);
+    QCOMPARE(WithSuffix(path, ExportFormats()[size_t(format)], "default." + QString(ExportFormats()[size_t(format)].suffix)),
+             written);
   }
 
   // Counts: pass always, others only when present; facts by check title,
@@ -370,12 +355,26 @@ class ReportTest : public QObject {
       masked += shown.contains("***") ? 1 : 0;
     }
     QVERIFY(masked > 3);
-    QCOMPARE(textOf(named(page(), "fact-checkSerial")), MaskID(serial));
+    const QString maskedSerial = QString::fromStdString(inspect::MaskID(serial.toStdString()));
+    QCOMPARE(textOf(named(page(), "fact-checkSerial")), maskedSerial);
 
-    // The copy and the export's name keep the full serial.
+    // The copy, the export's name and its content hide them the same way.
     click("copyButton");
-    QCOMPARE(m_clipboard.held, QString::fromStdString(d->ReportData()->Text()));
-    QVERIFY(ExportFileName(*d->ReportData()).contains(serial));
+    QCOMPARE(m_clipboard.held, QString::fromStdString(inspect::Masked(*d->ReportData()).Text()));
+    QTemporaryDir dir;
+    SaveRequest asked;
+    exporter()->SetPathChooser([&](const SaveRequest& request, std::function<void(const SaveChoice&)> answer) {
+      asked = request;
+      answer({dir.filePath("shared"), 1});
+    });
+    QSignalSpy toasts(&m_h.app(), &App::toast);
+    click("exportButton");
+    QVERIFY(WaitFor([&] { return toasts.count() > 0; }));
+    QVERIFY2(asked.fileName.startsWith("inspection-report-" + SafeFileNamePart(maskedSerial) + "-"), qPrintable(asked.fileName));
+    QVERIFY(!asked.fileName.contains(serial));
+    const QString json = readFile(dir.filePath("shared.json"));
+    QCOMPARE(json, QString::fromStdString(*inspect::Masked(*d->ReportData()).JSON()));
+    for (const std::string& id : ids) QVERIFY2(!json.contains(QString::fromStdString(id)), id.c_str());
 
     m_h.app().setHideIDs(false);
     QCOMPARE(textOf(named(page(), "fact-checkSerial")), serial);
@@ -403,17 +402,12 @@ class ReportTest : public QObject {
     QVERIFY(d);
     const Report& r = *d->ReportData();
     QTemporaryDir dir;
-    for (const QString name : {"report.txt", "report.JSON", "report"}) {
-      const QString path = dir.filePath(name);
-      QCOMPARE(exportTo(path), text("en", "toastExported", {{"path", path.toStdString()}}));
-      const QString expected = QString::fromStdString(IsJSONPath(path) ? *r.JSON() : r.Text());
-      QCOMPARE(readFile(path), expected);
+    for (const auto& [name, format] : {std::pair{"report.txt", 0}, {"report.JSON", 1}, {"plain", 0}}) {
+      const QString path = dir.filePath(WithSuffix(name, ExportFormats()[size_t(format)], ""));
+      QCOMPARE(exportTo(dir.filePath(name), format), text("en", "toastExported", {{"path", path.toStdString()}}));
+      QCOMPARE(readFile(path), QString::fromStdString(format == 1 ? *r.JSON() : r.Text()));
       QCOMPARE(QFile(path).permissions() & QFileDevice::ReadOther, QFileDevice::ReadOther);
     }
-    // Overwriting replaces the old content.
-    QVERIFY(writeFile(dir.filePath("old.json"), QByteArray(1 << 20, 'x')));
-    exportTo(dir.filePath("old.json"));
-    QCOMPARE(readFile(dir.filePath("old.json")), QString::fromStdString(*r.JSON()));
   }
 
   // A path whose folder is a file cannot be written, even by root: the
@@ -443,7 +437,7 @@ class ReportTest : public QObject {
     rlimit small = before;
     small.rlim_cur = 4096;
     QVERIFY(setrlimit(RLIMIT_FSIZE, &small) == 0);
-    const QString message = exportTo(path);
+    const QString message = exportTo(path, 1);
     setrlimit(RLIMIT_FSIZE, &before);
     std::signal(SIGXFSZ, SIG_DFL);
     QVERIFY2(message.startsWith(text("en", "toastExportFailed", {{"error", ""}})), qPrintable(message));
@@ -487,7 +481,7 @@ class ReportTest : public QObject {
              QStringList{"*.json"});
     QCOMPARE(dialog->property("defaultSuffix").toString(), QString("json"));
 
-    exporter()->start();
+    exporter()->start(false);
     QCOMPARE(asked.count(), 1);
 
     QVERIFY(QMetaObject::invokeMethod(dialog, "reject"));
@@ -496,15 +490,113 @@ class ReportTest : public QObject {
     QCOMPARE(toasts.count(), 0);
   }
 
+  // ---- Qt Quick's own save dialog, as the user meets it.
+
+  QQuickWindow* window() { return m_window->Window(); }
+  QObject* saveDialog() { return named(page(), "saveDialog"); }
+
+  // Opens the export's dialog and waits until its name field shows.
+  QQuickItem* openDialog() {
+    click("exportButton");
+    if (!WaitFor([&] { return One(window(), "fileNameTextField") != nullptr; })) return nullptr;
+    return One(window(), "fileNameTextField");
+  }
+
+  void typeName(QQuickItem* field, const QString& name) {
+    field->forceActiveFocus();
+    QMetaObject::invokeMethod(field, "selectAll");
+    QTest::keyClick(window(), Qt::Key_Delete);
+    for (QChar c : name) QTest::keyClick(window(), c.toLatin1());
+  }
+
+  void chooseFilter(int index) {
+    for (QObject* o : objectsUnder(window()->contentItem())) {
+      if (o->inherits("QQuickComboBox") &&
+          o->property("model").toStringList() == saveDialog()->property("nameFilters").toStringList()) {
+        o->setProperty("currentIndex", index);
+        QMetaObject::invokeMethod(o, "activated", Q_ARG(int, index));
+        return;
+      }
+    }
+    QFAIL("no filter box");
+  }
+
+  // The dialog's accept button, which must read Save.
+  QQuickItem* saveButton() {
+    for (QQuickItem* item : ItemsOf(window())) {
+      if (item->inherits("QQuickAbstractButton") && Shown(item) && TextOf(item) == "Save") return item;
+    }
+    return nullptr;
+  }
+
+  // A typed name is used in the chosen format, with its suffix; a typed
+  // name survives a change of folder; the button says Save.
+  void typedNamesExportInEitherFormat() {
+    DeviceState* d = inspected(Phone("dropped-iphonexs"));
+    QVERIFY(d);
+    const Report& r = *d->ReportData();
+    QTemporaryDir dir;
+    QSignalSpy toasts(&m_h.app(), &App::toast);
+
+    // The user goes to the folder (which empties the name in Qt Quick's
+    // dialog: it is written back) and types a name.
+    QQuickItem* field = openDialog();
+    QVERIFY(field);
+    saveDialog()->setProperty("currentFolder", QUrl::fromLocalFile(dir.path()));
+    QVERIFY(WaitFor([&] { return TextOf(field) == ExportFileName(r); }));
+    typeName(field, "notes");
+    QVERIFY(saveButton());
+    Click(window(), saveButton());
+    QVERIFY(WaitFor([&] { return toasts.count() == 1; }));
+    QCOMPARE(toasts[0][0].toString(), text("en", "toastExported", {{"path", dir.filePath("notes.txt").toStdString()}}));
+    QCOMPARE(readFile(dir.filePath("notes.txt")), QString::fromStdString(r.Text()));
+
+    field = openDialog();
+    QVERIFY(field);
+    typeName(field, "mine");
+    QVERIFY(QDir(dir.path()).mkdir("sub"));
+    saveDialog()->setProperty("currentFolder", QUrl::fromLocalFile(dir.filePath("sub")));  // the user goes there
+    QVERIFY(WaitFor([&] { return TextOf(field) == "mine"; }));
+    chooseFilter(1);
+    Click(window(), saveButton());
+    QVERIFY(WaitFor([&] { return toasts.count() == 2; }));
+    QCOMPARE(readFile(dir.filePath("sub/mine.json")), QString::fromStdString(*r.JSON()));
+    QVERIFY(!ReportExporter::Busy());
+  }
+
+  // An existing file is replaced only once the user agreed.
+  void replacingAFileAsksFirst() {
+    DeviceState* d = inspected(Phone("dropped-iphonexs"));
+    QVERIFY(d);
+    QTemporaryDir dir;
+    const QString path = dir.filePath("old.json");
+    QVERIFY(writeFile(path, "old report"));
+    QSignalSpy toasts(&m_h.app(), &App::toast);
+    for (const char* answer : {"keepButton", "replaceButton"}) {
+      QQuickItem* field = openDialog();
+      QVERIFY(field);
+      saveDialog()->setProperty("currentFolder", QUrl::fromLocalFile(dir.path()));
+      QVERIFY(WaitFor([&] { return !TextOf(field).isEmpty(); }));
+      typeName(field, "old");
+      chooseFilter(1);
+      Click(window(), saveButton());
+      QVERIFY(WaitFor([&] { return One(window(), answer) != nullptr; }));
+      Click(window(), One(window(), answer));
+    }
+    QVERIFY(WaitFor([&] { return toasts.count() == 1; }));  // none after the first answer
+    QCOMPARE(readFile(path), QString::fromStdString(*d->ReportData()->JSON()));
+    QVERIFY(!ReportExporter::Busy());
+  }
+
   // A language switch while the dialog is open gives the screen a new
-  // report object; the export writes the report it started with. A phone
-  // unplugged while the dialog is open frees the export.
+  // report object; the export writes the report it started with. A report
+  // closed while the dialog is open frees the export.
   void anExportKeepsItsReportAndEndsWithTheScreen() {
     DeviceState* d = inspected(Phone("dropped-iphonexs"));
     QVERIFY(d);
     const std::shared_ptr<const Report> english = d->ReportData();
-    std::function<void(const QString&)> answer;
-    exporter()->SetPathChooser([&](const SaveRequest&, std::function<void(const QString&)> a) { answer = a; });
+    std::function<void(const SaveChoice&)> answer;
+    exporter()->SetPathChooser([&](const SaveRequest&, std::function<void(const SaveChoice&)> a) { answer = a; });
     click("exportButton");
     QVERIFY(answer);
     QObject* before = d->reportObject();
@@ -512,7 +604,7 @@ class ReportTest : public QObject {
     QVERIFY(d->reportObject() != before);
     QTemporaryDir dir;
     QSignalSpy toasts(&m_h.app(), &App::toast);
-    answer(dir.filePath("r.txt"));
+    answer({dir.filePath("r.txt"), 0});
     answer = nullptr;
     QVERIFY(WaitFor([&] { return toasts.count() == 1; }));
     QCOMPARE(readFile(dir.filePath("r.txt")), QString::fromStdString(english->Text()));
@@ -522,6 +614,9 @@ class ReportTest : public QObject {
     click("exportButton");
     QVERIFY(ReportExporter::Busy());
     QVERIFY(m_h.sim().Detach(d->Dev().UDID));
+    QVERIFY(WaitFor([&] { return !d->connected(); }));
+    QVERIFY(page() != nullptr);  // the report stays after unplugging
+    m_h.app().close(d->udid());
     QVERIFY(WaitFor([&] { return page() == nullptr; }));
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QVERIFY(!ReportExporter::Busy());

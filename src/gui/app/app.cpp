@@ -5,6 +5,8 @@
 
 #include <algorithm>
 
+#include "base/version.h"
+#include "gui/app/saved_language.h"
 #include "gui/common/languages.h"
 #include "gui/device/watcher.h"
 #include "inspect/collect/error_text.h"
@@ -46,6 +48,13 @@ QString App::windowTitle() const {
   return QString::fromStdString("Tarnwick · " + locales::Format(m_lang, "appTagline"));
 }
 
+QString App::version() const { return QString::fromLatin1(base::kVersion); }
+
+void App::chooseLanguage(const QString& tag) {
+  setLanguage(tag);
+  SaveLanguage(tag.toStdString());
+}
+
 void App::setLanguage(const QString& tag) {
   const std::string lang = tag.toStdString();
   if (lang == m_lang) return;
@@ -57,10 +66,34 @@ void App::setLanguage(const QString& tag) {
 }
 
 void App::select(const QString& udid) {
+  for (DeviceState* d : Devices()) {
+    if (d->udid() == udid) d->SetNew(false);  // looked at
+  }
   if (udid == m_selected) return;
   m_selected = udid;
   emit selectedChanged();
   updateCurrent();
+}
+
+void App::selectOffset(int offset) {
+  const auto& list = Devices();
+  if (list.empty()) return;
+  auto at = std::find(list.begin(), list.end(), m_current);
+  const int from = at == list.end() ? 0 : int(at - list.begin());
+  const int to = std::clamp(from + offset, 0, int(list.size()) - 1);
+  select(list[size_t(to)]->udid());
+}
+
+void App::close(const QString& udid) {
+  const auto& list = Devices();
+  auto found = std::find_if(list.begin(), list.end(), [&](DeviceState* d) { return d->udid() == udid; });
+  if (found == list.end() || (*found)->connected()) return;
+  remove(*found);
+}
+
+bool App::selectionListed() const {
+  const auto& list = Devices();
+  return std::any_of(list.begin(), list.end(), [&](DeviceState* d) { return d->udid() == m_selected; });
 }
 
 void App::setHideIDs(bool on) {
@@ -111,14 +144,23 @@ void App::attach(const usbmux::Device& dev) {
   const auto& list = Devices();
   auto found = std::find_if(list.begin(), list.end(), [&](DeviceState* d) { return d->Dev().UDID == dev.UDID; });
   if (found != list.end()) {
-    (*found)->AddLink(dev);
+    if ((*found)->connected()) {
+      (*found)->AddLink(dev);
+    } else {
+      (*found)->Replugged(dev);
+    }
     return;
   }
   auto* d = new DeviceState(dev, m_lang, {m_poster, m_timings}, this);
+  // A new phone is shown when none is; otherwise the sidebar marks it new,
+  // and the phone being read stays on screen.
+  const bool show = !selectionListed();
   m_devices.Append(d);
-  if (m_selected.isEmpty()) {
+  if (show) {
     m_selected = d->udid();
     emit selectedChanged();
+  } else {
+    d->SetNew(true);
   }
   d->Start();
   updateCurrent();
@@ -131,6 +173,15 @@ void App::detach(int64_t deviceID) {
   DeviceState* d = *found;
   // A device reached both by cable and over Wi-Fi stays while either is left.
   if (d->RemoveLink(deviceID)) return;
+  // A report stays readable after a loose cable; only the user closes it.
+  if (d->KeptWhenUnplugged()) return d->Unplugged();
+  remove(d);
+}
+
+void App::remove(DeviceState* d) {
+  const auto& list = Devices();
+  auto found = std::find(list.begin(), list.end(), d);
+  if (found == list.end()) return;
   d->Cancel();
   m_devices.RemoveAt(int(found - list.begin()));
   updateCurrent();
@@ -138,10 +189,15 @@ void App::detach(int64_t deviceID) {
 }
 
 void App::DropAll() {
-  std::vector<DeviceState*> all = m_devices.TakeAll();
-  for (DeviceState* d : all) d->Cancel();
-  updateCurrent();
-  for (DeviceState* d : all) d->deleteLater();
+  // The daemon is gone, and with it every connection: kept reports stay,
+  // marked disconnected, until their phones are listed again.
+  for (DeviceState* d : std::vector<DeviceState*>(Devices())) {
+    if (d->connected() && d->KeptWhenUnplugged()) {
+      d->Unplugged();
+    } else if (d->connected()) {
+      remove(d);
+    }
+  }
 }
 
 void App::setMuxErr(std::optional<base::Error> err) {

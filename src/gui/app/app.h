@@ -46,6 +46,7 @@ class App : public QObject {
   Q_PROPERTY(bool storageOpen READ storageOpen WRITE setStorageOpen NOTIFY dialogsChanged)
   Q_PROPERTY(bool icloudOpen READ icloudOpen WRITE setIcloudOpen NOTIFY dialogsChanged)
   Q_PROPERTY(QString windowTitle READ windowTitle NOTIFY langChanged)
+  Q_PROPERTY(QString version READ version CONSTANT)
 
  public:
   explicit App(std::string lang, Timings timings = {}, QObject* parent = nullptr);
@@ -70,9 +71,17 @@ class App : public QObject {
   bool storageOpen() const { return m_storageOpen; }
   bool icloudOpen() const { return m_icloudOpen; }
   QString windowTitle() const;
+  QString version() const;
 
   Q_INVOKABLE void setLanguage(const QString& tag);
+  // The user picked a language: it is used and kept for the next start.
+  Q_INVOKABLE void chooseLanguage(const QString& tag);
   Q_INVOKABLE void select(const QString& udid);
+  // Selects the listed device offset places from the current one (the
+  // arrow keys), staying at the ends of the list.
+  Q_INVOKABLE void selectOffset(int offset);
+  // Removes a device that was unplugged with its report kept.
+  Q_INVOKABLE void close(const QString& udid);
   // Shows text once as a notification.
   Q_INVOKABLE void showToast(const QString& text) { emit toast(text); }
   void setHideIDs(bool on);
@@ -108,6 +117,10 @@ class App : public QObject {
  private:
   void attach(const usbmux::Device& dev);
   void detach(int64_t deviceID);
+  void remove(DeviceState* d);
+  // Whether the selected UDID is a listed device (rather than none, or one
+  // that left).
+  bool selectionListed() const;
   void setMuxErr(std::optional<base::Error> err);
   void updateCurrent();
   void setDialog(bool& flag, bool open);

@@ -30,7 +30,7 @@ void logError(const std::string& text) {
   std::fprintf(stderr, "%s %s\n", stamp, text.c_str());
 }
 
-int runWindow(const std::string& lang) {
+int runWindow(const std::string& requested, LanguageSource source) {
   static int argc = 1;
   static char name[] = "tarnwick";
   static char* argv[] = {name, nullptr};
@@ -39,7 +39,7 @@ int runWindow(const std::string& lang) {
   QuitOnSignals();
   QGuiApplication::setWindowIcon(QIcon(":/tarnwick/tarnwick.svg"));
 
-  App app(lang);
+  App app(StartingLanguage(requested, source));
   int status = 0;
   {
     MainWindow window(app);
@@ -58,12 +58,12 @@ int runWindow(const std::string& lang) {
 
 bool HasDisplay() { return set("DISPLAY") || set("WAYLAND_DISPLAY") || set("QT_QPA_PLATFORM"); }
 
-int Run(const std::string& lang) {
+int Run(const std::string& lang, LanguageSource source) {
   if (!HasDisplay()) {
     logError(locales::Format(lang, "errorNoDisplay"));
     return 1;
   }
-  const int status = runWindow(lang);
+  const int status = runWindow(lang, source);
   // Tasks that were asked to stop usually end at once; one blocked in a
   // device call may not for a minute. It must not run on while the
   // program's globals are torn down, so the process ends here without them.

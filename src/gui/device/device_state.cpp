@@ -11,6 +11,7 @@
 #include "inspect/checks/identity.h"
 #include "inspect/checks/view.h"
 #include "locales/format.h"
+#include "lockdown/errors.h"
 
 namespace gui {
 namespace {
@@ -43,6 +44,7 @@ QString DeviceState::title() const {
 }
 
 QString DeviceState::subtitle() const {
+  if (!m_connected) return qs(locales::Format(m_lang, "deviceDisconnected"));
   if (m_overview) {
     return qs(inspect::JoinNonEmpty({m_overview->Summary.Marketing, m_overview->Summary.Capacity}, " · "));
   }
@@ -59,6 +61,7 @@ QObject* DeviceState::reportObject() const { return m_reportObject; }
 QObject* DeviceState::overviewObject() const { return m_overviewObject; }
 
 QString DeviceState::statusColor() const {
+  if (!m_connected) return "muted";
   switch (m_phase) {
     case Pairing: return "warning";
     case Error: return "danger";
@@ -68,9 +71,12 @@ QString DeviceState::statusColor() const {
   }
 }
 
-void DeviceState::inspect() { Inspect(); }
+void DeviceState::inspect() {
+  if (m_connected) Inspect();
+}
 
 void DeviceState::retry() {
+  if (!m_connected) return;
   if (m_info) {
     Inspect();
   } else {
@@ -110,7 +116,8 @@ void DeviceState::Start() {
 void DeviceState::Inspect() {
   m_err.reset();
   TaskLink link = newTask();
-  StartTask([link, dev = m_dev] { InspectTask(link, dev); });
+  m_unplugged = std::make_shared<std::atomic<bool>>(false);
+  StartTask([link, dev = m_dev, unplugged = m_unplugged] { InspectTask(link, dev, unplugged); });
   setPhase(Inspecting, StepLine::Message("stepInspecting"));
 }
 
@@ -120,6 +127,44 @@ void DeviceState::SetLanguage(const std::string& lang) {
   if (lang == m_lang) return;
   m_lang = lang;
   refresh();
+  emit changed();
+}
+
+bool DeviceState::canRetry() const {
+  return m_connected && !(m_err && base::Is(*m_err, lockdown::ErrUserDenied));
+}
+
+bool DeviceState::KeptWhenUnplugged() const { return m_raw != nullptr || m_phase == Inspecting; }
+
+void DeviceState::Unplugged() {
+  m_links.clear();
+  m_connected = false;
+  if (m_phase == Inspecting && m_unplugged) {
+    m_unplugged->store(true);
+  } else {
+    Cancel();
+  }
+  emit changed();
+}
+
+void DeviceState::Replugged(const usbmux::Device& dev) {
+  m_links = {dev};
+  m_dev = dev;
+  m_connected = true;
+  if (!m_raw) return Start();
+  // The report stays; an inspection cut short by the unplugging is not
+  // waited for, and the last report shows again.
+  if (m_phase == Inspecting) {
+    Cancel();
+    setPhase(Report, StepLine());
+    return;
+  }
+  emit changed();
+}
+
+void DeviceState::SetNew(bool isNew) {
+  if (isNew == m_new) return;
+  m_new = isNew;
   emit changed();
 }
 

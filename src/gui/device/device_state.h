@@ -7,6 +7,7 @@
 #include <QString>
 #include <QtQml/qqmlregistration.h>
 
+#include <atomic>
 #include <memory>
 #include <optional>
 #include <stop_token>
@@ -45,6 +46,14 @@ class DeviceState : public QObject {
   Q_PROPERTY(QString statusColor READ statusColor NOTIFY changed)
   Q_PROPERTY(QObject* overview READ overviewObject NOTIFY changed)
   Q_PROPERTY(QObject* report READ reportObject NOTIFY changed)
+  // False once the phone was unplugged while its report is kept.
+  Q_PROPERTY(bool connected READ connected NOTIFY changed)
+  // Plugged in while another phone was shown, and not looked at yet.
+  Q_PROPERTY(bool isNew READ isNew NOTIFY changed)
+  // Whether trying the failed task again can help: not for an unplugged
+  // phone, nor after "Don't Trust", which stands until the phone is
+  // plugged in again.
+  Q_PROPERTY(bool canRetry READ canRetry NOTIFY changed)
 
  public:
   enum Phase { Connecting = 0, Pairing = 1, Overview = 2, Inspecting = 3, Report = 4, Error = 5 };
@@ -70,6 +79,9 @@ class DeviceState : public QObject {
   bool hasInfo() const { return m_info != nullptr; }
   bool hasReport() const { return m_report != nullptr; }
   QString statusColor() const;
+  bool connected() const { return m_connected; }
+  bool isNew() const { return m_new; }
+  bool canRetry() const;
   // Filled in by the overview and report screens' objects.
   QObject* overviewObject() const;
   QObject* reportObject() const;
@@ -87,6 +99,19 @@ class DeviceState : public QObject {
   void Inspect();
   // Stops the running task; its results are dropped.
   void Cancel();
+
+  // ---- Unplugging (interface thread).
+  // Whether the device stays listed once its last connection is gone: a
+  // report to read, or an inspection whose outcome is still to come.
+  bool KeptWhenUnplugged() const;
+  // The last connection is gone: the report stays readable, marked
+  // disconnected; an inspection runs to its end without the phone and its
+  // report says it is incomplete.
+  void Unplugged();
+  // The phone is back, reached as dev. A device with a report keeps it
+  // (and its screen); any other connects anew.
+  void Replugged(const usbmux::Device& dev);
+  void SetNew(bool isNew);
   // Re-describes and re-analyses the saved raw data in lang.
   void SetLanguage(const std::string& lang);
 
@@ -136,6 +161,10 @@ class DeviceState : public QObject {
 
   usbmux::Device m_dev;
   std::vector<usbmux::Device> m_links;
+  bool m_connected = true;
+  bool m_new = false;
+  // Told to the running inspection when the phone is unplugged.
+  std::shared_ptr<std::atomic<bool>> m_unplugged;
   std::string m_lang;
   Context m_context;
   std::stop_source m_task;

@@ -7,6 +7,7 @@
 #include "device/device.h"
 #include "gui/device/device_state.h"
 #include "inspect/collect/collect.h"
+#include "inspect/collect/error_text.h"
 #include "lockdown/basic.h"
 #include "lockdown/errors.h"
 
@@ -20,6 +21,15 @@ inspect::Opener openerFor(const TaskLink& link, const usbmux::Device& device) {
   return [stop = link.Stop(), device]() -> base::Result<ClientPtr> {
     if (stop.stop_requested()) return ErrCancelled;
     return device::Open(device);
+  };
+}
+
+// As openerFor, but once the phone is unplugged every further session
+// fails at once rather than waiting for a phone that is gone.
+inspect::Opener inspectOpener(const TaskLink& link, const usbmux::Device& device, const Unplugged& unplugged) {
+  return [opener = openerFor(link, device), unplugged]() -> base::Result<ClientPtr> {
+    if (unplugged->load()) return inspect::ErrDisconnected;
+    return opener();
   };
 }
 
@@ -88,18 +98,29 @@ void ConnectTask(const TaskLink& link, const usbmux::Device& device, const Timin
   link.Post([shared, now](DeviceState& d) { d.InfoRead(shared, now); });
 }
 
-void InspectTask(const TaskLink& link, const usbmux::Device& device) {
+void InspectTask(const TaskLink& link, const usbmux::Device& device, Unplugged unplugged) {
   if (link.Stopped()) return;
   base::Result<ClientPtr> client = device::Open(device);
   if (link.Stopped()) return;
-  if (!client.ok()) return fail(link, client.error());
+  const auto gone = [&](const base::Error& err) {
+    return unplugged->load() ? base::Error::WithCauses(err.Text(), {inspect::ErrDisconnectedUnread, err}) : err;
+  };
+  if (!client.ok()) return fail(link, gone(client.error()));
 
   const auto progress = [&link](inspect::Step step) {
     link.Post([step](DeviceState& d) { d.Progress(StepLine::OfStep(step)); });
   };
-  base::Result<inspect::RawData> raw = inspect::Collect(inspect::Reuse(std::move(*client), openerFor(link, device)), progress);
+  base::Result<inspect::RawData> raw =
+      inspect::Collect(inspect::Reuse(std::move(*client), inspectOpener(link, device, unplugged)), progress);
   const inspect::Time now = std::chrono::system_clock::now();
-  if (!raw.ok()) return fail(link, raw.error());
+  if (!raw.ok()) return fail(link, gone(raw.error()));
+  // What was read before the phone went is kept, first saying that the
+  // rest is missing.
+  // The steps that found no session after that say nothing more.
+  if (unplugged->load()) {
+    std::erase_if(raw->Errors, [](const base::Error& err) { return base::Is(err, inspect::ErrDisconnected); });
+    raw->Errors.insert(raw->Errors.begin(), inspect::ErrDisconnected);
+  }
   auto shared = std::make_shared<const inspect::RawData>(std::move(*raw));
   link.Post([shared, now](DeviceState& d) { d.Inspected(shared, now); });
 }

@@ -6,6 +6,9 @@
 // starts another pairing.
 #pragma once
 
+#include <atomic>
+#include <memory>
+
 #include "gui/device/task_link.h"
 #include "gui/common/tasks.h"
 #include "usbmux/usbmux.h"
@@ -14,6 +17,11 @@ namespace gui {
 
 void ConnectTask(const TaskLink& link, const usbmux::Device& device, const Timings& timings);
 
-void InspectTask(const TaskLink& link, const usbmux::Device& device);
+// Set from the interface thread when the phone is unplugged during an
+// inspection: the collection then opens no new session, and its report
+// says it is incomplete.
+using Unplugged = std::shared_ptr<std::atomic<bool>>;
+
+void InspectTask(const TaskLink& link, const usbmux::Device& device, Unplugged unplugged);
 
 }  // namespace gui

@@ -131,7 +131,7 @@ QString StatusName(inspect::Status status) { return qs(inspect::StatusString(sta
 ReportObject::ReportObject(std::shared_ptr<const inspect::Report> report, QObject* parent)
     : QObject(parent),
       m_report(std::move(report)),
-      m_masker(m_report->Identifiers()),
+      m_masker(inspect::MaskerFor(*m_report)),
       m_counts(countsOf(*m_report)),
       m_facts(factsOf(*m_report)),
       m_issues(issuesOf(*m_report)),
@@ -164,6 +164,8 @@ QStringList ReportObject::errors() const { return qsList(m_report->Errors); }
 
 QStringList ReportObject::identifiers() const { return qsList(m_report->Identifiers()); }
 
-QString ReportObject::mask(const QString& text, bool hide) const { return hide ? m_masker.Apply(text) : text; }
+QString ReportObject::mask(const QString& text, bool hide) const {
+  return hide ? qs(m_masker.Apply(text.toStdString())) : text;
+}
 
 }  // namespace gui

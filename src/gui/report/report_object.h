@@ -15,7 +15,7 @@
 
 #include <memory>
 
-#include "gui/common/id_mask.h"
+#include "inspect/report/mask.h"
 #include "inspect/checks/report.h"
 
 namespace gui {
@@ -77,7 +77,7 @@ class ReportObject : public QObject {
 
  private:
   std::shared_ptr<const inspect::Report> m_report;
-  IDMasker m_masker;
+  inspect::IDMasker m_masker;
   QVariantList m_counts;
   QVariantList m_facts;
   QVariantList m_issues;

@@ -18,8 +18,13 @@ ApplicationWindow {
     font.family: Theme.familyFor(App.lang) || Qt.application.font.family
 
     RowLayout {
+        objectName: "windowRoot"
         anchors.fill: parent
         spacing: 0
+        // The arrow keys that nothing focused takes move through the device list.
+        focus: true
+        Keys.onUpPressed: App.selectOffset(-1)
+        Keys.onDownPressed: App.selectOffset(1)
 
         Sidebar {
             Layout.fillHeight: true
@@ -35,6 +40,20 @@ ApplicationWindow {
 
     Toast {
         id: toast
+    }
+
+    // Inspect the shown phone (again), or retry what failed.
+    Shortcut {
+        sequences: ["F5", "Ctrl+R"]
+        onActivated: {
+            const device = App.current
+            if (!device)
+                return
+            if (device.phase === DeviceState.Error)
+                device.retry()
+            else if (device.phase === DeviceState.Overview || device.phase === DeviceState.Report)
+                device.inspect()
+        }
     }
 
     Connections {

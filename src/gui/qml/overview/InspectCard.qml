@@ -106,6 +106,7 @@ PaddedCard {
                 border.width: 1
                 border.color: again.visualFocus ? Theme.accent : Theme.border
             }
+            enabled: card.device !== null && card.device.connected
             onClicked: card.device.inspect()
 
             HoverHandler {
@@ -125,6 +126,7 @@ PaddedCard {
         visible: !card.inspected
         Layout.fillWidth: true
         text: App.texts.get("actionInspect")
+        enabled: card.device !== null && card.device.connected
         onClicked: card.device.inspect()
 
         contentItem: Item {

@@ -5,7 +5,7 @@ import Tarnwick
 
 // The bar above the report: back to the overview, the phone's model line, the hide-serials switch, and
 // the inspect-again, copy and export actions. When the bar is too narrow for every button's text, the
-// buttons show their icons alone and say their texts as tooltips.
+// action buttons show their icons alone and say their texts as tooltips; the way back keeps its words.
 Item {
     id: bar
 
@@ -18,7 +18,7 @@ Item {
     readonly property real horizontalPadding: 28
     readonly property real minimumTitleWidth: 120
     readonly property bool compact: {
-        const needed = overviewButton.implicitWidth + hide.implicitWidth + again.fullWidth + copy.fullWidth
+        const needed = overviewButton.fullWidth + hide.implicitWidth + again.fullWidth + copy.fullWidth
                      + exportButton.fullWidth + minimumTitleWidth + 5 * row.spacing
         return needed > width - 2 * horizontalPadding
     }
@@ -37,9 +37,8 @@ Item {
         BarButton {
             id: overviewButton
             objectName: "overviewButton"
-            iconName: "phone"
-            text: App.texts.get("actionOverview")
-            showText: false
+            iconName: "back"
+            text: App.texts.get("actionBackToOverview")
             onClicked: bar.device.showOverview()
         }
 
@@ -72,6 +71,7 @@ Item {
             text: App.texts.get("actionInspectAgain")
             tip: text
             showText: !bar.compact
+            enabled: bar.device !== null && bar.device.connected
             onClicked: bar.device.inspect()
         }
 

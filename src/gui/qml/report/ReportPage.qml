@@ -28,14 +28,20 @@ Item {
             Layout.fillWidth: true
             device: page.device
             report: page.report
-            onCopyRequested: App.showToast(exporter.copy())
-            onExportRequested: exporter.start()
+            onCopyRequested: App.showToast(exporter.copy(App.hideIDs))
+            onExportRequested: exporter.start(App.hideIDs)
         }
 
         Rectangle {
             Layout.fillWidth: true
             implicitHeight: 1
             color: Theme.border
+        }
+
+        DisconnectedBanner {
+            Layout.fillWidth: true
+            visible: page.device !== null && !page.device.connected
+            onCloseRequested: App.close(page.device.udid)
         }
 
         Flickable {
@@ -134,20 +140,26 @@ Item {
         objectName: "reportExporter"
         report: page.report
 
-        onDialogRequested: (title, folder, file, filters, suffixes) => {
+        onDialogRequested: (title, folder, file, filters, suffixes, acceptLabel) => {
             saveDialog.title = title
+            saveDialog.acceptLabel = acceptLabel
             saveDialog.suffixes = suffixes
             saveDialog.nameFilters = filters
             saveDialog.currentFolder = folder
             saveDialog.selectedFile = file
             saveDialog.open()
         }
+        onReplaceRequested: (title, text) => {
+            replaceDialog.title = title
+            replaceDialog.text = text
+            replaceDialog.open()
+        }
         onFinished: message => App.showToast(message)
     }
 
-    // The save dialog's default suffix follows the chosen filter, so the name it checks for overwriting
-    // is the name the file gets. The suffixes come with the filters rather than from the dialog's
-    // reading of them.
+    // The save dialog: the desktop's own, or Qt Quick's where the desktop offers none. Its default
+    // suffix follows the chosen filter, so that the name it shows is the name the file gets; the
+    // exporter adds the chosen format's suffix itself and asks before replacing a file.
     FileDialog {
         id: saveDialog
         objectName: "saveDialog"
@@ -155,8 +167,34 @@ Item {
         property var suffixes: []
 
         fileMode: FileDialog.SaveFile
+        options: FileDialog.DontConfirmOverwrite
         defaultSuffix: suffixes[selectedNameFilter.index] || ""
-        onAccepted: exporter.answer(selectedFile)
-        onRejected: exporter.answer("")
+        onCurrentFolderChanged: if (visible) exporter.folderShown(currentFolder)
+        onAccepted: exporter.answer(selectedFile, currentFolder, selectedNameFilter.index)
+        onRejected: exporter.answer("", "", 0)
+    }
+
+    ReplaceDialog {
+        id: replaceDialog
+        onAnswered: agreed => exporter.replace(agreed)
+    }
+
+    // The keys of the report: export, and copy while no text is selected.
+    Shortcut {
+        sequence: "Ctrl+E"
+        enabled: page.report !== null
+        onActivated: exporter.start(App.hideIDs)
+    }
+
+    Shortcut {
+        sequences: [StandardKey.Copy]
+        enabled: page.report !== null
+        onActivated: {
+            const focused = page.Window.activeFocusItem
+            if (focused && focused.selectedText)
+                focused.copy()
+            else
+                App.showToast(exporter.copy(App.hideIDs))
+        }
     }
 }

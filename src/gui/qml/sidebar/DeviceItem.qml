@@ -27,6 +27,7 @@ Rectangle {
     border.color: Theme.accent
     activeFocusOnTab: true
     Keys.onReturnPressed: App.select(udid)
+    Keys.onDeletePressed: if (device && !device.connected) App.close(udid)
     Keys.onEnterPressed: App.select(udid)
     Keys.onSpacePressed: App.select(udid)
     color: isCurrent ? Theme.alpha(Theme.accent, 0.14)
@@ -92,16 +93,55 @@ Rectangle {
             }
         }
 
+        // A phone plugged in while another was shown, until it is looked at.
+        Label {
+            objectName: "newBadge"
+            visible: item.device !== null && item.device.isNew
+            text: App.texts.get("deviceNew")
+            textFormat: Text.PlainText
+            font.pixelSize: 11
+            font.bold: true
+            color: Theme.accentText
+            leftPadding: 6
+            rightPadding: 6
+            topPadding: 1
+            bottomPadding: 1
+            background: Rectangle {
+                radius: 7
+                color: Theme.accent
+            }
+        }
+
         Rectangle {
+            visible: item.device === null || item.device.connected
             implicitWidth: 8
             implicitHeight: 8
             radius: 4
             color: Theme.statusColor(item.statusColor)
         }
+
+        // An unplugged phone's report stays until it is closed here.
+        ToolButton {
+            id: closeButton
+            objectName: "closeDeviceButton"
+            visible: item.device !== null && !item.device.connected
+            z: 1
+            implicitWidth: 22
+            implicitHeight: 22
+            padding: 4
+            Accessible.name: App.texts.get("actionCloseDevice", {name: item.title})
+            contentItem: Icon {
+                name: "cross"
+                size: 14
+                color: Theme.mutedText
+            }
+            onClicked: App.close(item.udid)
+        }
     }
 
     MouseArea {
         id: mouse
+        z: -1
         anchors.fill: parent
         hoverEnabled: true
         cursorShape: Qt.PointingHandCursor

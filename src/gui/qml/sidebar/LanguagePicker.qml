@@ -31,7 +31,7 @@ RowLayout {
         }
 
         onActivated: index => {
-            App.setLanguage(App.languages[index])
+            App.chooseLanguage(App.languages[index])
             // A pick writes currentIndex itself; keep following the language afterwards.
             currentIndex = Qt.binding(() => App.languageIndex)
         }

@@ -103,5 +103,12 @@ Rectangle {
             text: App.texts.get("sidebarPrivacy")
             wrapMode: Text.Wrap
         }
+
+        Muted {
+            objectName: "aboutLine"
+            Layout.fillWidth: true
+            text: App.texts.get("aboutLine", {version: App.version})
+            elide: Text.ElideRight
+        }
     }
 }

@@ -3,7 +3,9 @@ import QtQuick.Controls
 import QtQuick.Layouts
 import Tarnwick
 
-// Shown when the last task of a device failed: why, selectable so it can be copied, and a retry.
+// Shown when the last task of a device failed: why, selectable so it can be copied, and a retry where
+// trying again can help (not after "Don't Trust", which only unplugging undoes), or a close button for
+// a phone that was unplugged.
 Centered {
     id: page
 
@@ -52,8 +54,18 @@ Centered {
     PrimaryButton {
         Layout.alignment: Qt.AlignHCenter
         Layout.topMargin: 6
+        objectName: "retryButton"
+        visible: page.device !== null && page.device.canRetry
         text: App.texts.get("retry")
-        enabled: page.device !== null
         onClicked: page.device.retry()
+    }
+
+    PrimaryButton {
+        Layout.alignment: Qt.AlignHCenter
+        Layout.topMargin: 6
+        objectName: "closeButton"
+        visible: page.device !== null && !page.device.connected
+        text: App.texts.get("actionClose")
+        onClicked: App.close(page.device.udid)
     }
 }
