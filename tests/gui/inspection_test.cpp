@@ -1,6 +1,6 @@
 // The quick read and the overview, an inspection with its progress and its
 // report, a language switch that rebuilds both from what was read, and
-// tasks that are cancelled (detach) or superseded (a new task).
+// tasks that lose their phone (detach) or are superseded (a new task).
 #include <QTest>
 
 #include "gui_fixture.h"
@@ -108,9 +108,10 @@ class InspectionTest : public QObject {
     QVERIFY(!d->Err());
   }
 
-  // The phone is unplugged in the middle of an inspection: its entry goes,
-  // its task stops, and nothing it still reports reaches the window.
-  void detachingDuringAnInspectionCancelsIt() {
+  // The phone is unplugged in the middle of an inspection: its entry stays
+  // (what was read is reported), its task ends without the phone, and
+  // closing the entry removes it.
+  void detachingDuringAnInspectionEndsItWithoutThePhone() {
     devicesim::Profile phone = Phone("clean-iphone15");
     const std::string udid = UdidOf(phone);
     DeviceState* d = overviewOf(std::move(phone));
@@ -121,8 +122,10 @@ class InspectionTest : public QObject {
     d->inspect();
     QVERIFY(WaitFor([&] { return d->step() == QString::fromStdString(inspect::StepText(Step::Diagnostics, "en")); }));
     QVERIFY(m_h.sim().Detach(udid));
-    QVERIFY(WaitFor([&] { return m_h.Device(udid) == nullptr; }));
     QVERIFY(WaitFor([] { return RunningTasks() == 1; }));  // only the watcher is left
+    QVERIFY(m_h.WaitPhase(udid, DeviceState::Report));
+    QVERIFY(!d->connected());
+    m_h.app().close(d->udid());
     QVERIFY(m_h.app().Devices().empty());
   }
 

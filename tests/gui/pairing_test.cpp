@@ -72,6 +72,8 @@ class PairingTest : public QObject {
     QCOMPARE(d->errorText(), text(lockdown::ErrUserDenied));
     QCOMPARE(d->statusColor(), QString("danger"));
     QVERIFY(!d->hasInfo());
+    // The error page offers no retry: only plugging the phone in again asks again.
+    QVERIFY(!d->canRetry());
 
     // Without quick information, retry connects again; this time the user trusts.
     Recorder record(d);

@@ -84,6 +84,14 @@ void DeviceState::retry() {
   }
 }
 
+void DeviceState::inspectOrRetry() {
+  if (m_phase == Error) {
+    if (canRetry()) retry();
+  } else if (m_phase == Overview || m_phase == Report) {
+    inspect();
+  }
+}
+
 void DeviceState::showOverview() {
   if (m_phase == Overview || (!m_info && !m_raw)) return;
   setPhase(Overview, StepLine());

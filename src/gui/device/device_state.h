@@ -89,6 +89,9 @@ class DeviceState : public QObject {
   // ---- What the screens ask for.
   Q_INVOKABLE void inspect();
   Q_INVOKABLE void retry();
+  // The inspect key (F5): inspects a phone whose overview or report shows,
+  // retries what failed; nothing while a task runs.
+  Q_INVOKABLE void inspectOrRetry();
   Q_INVOKABLE void showOverview();
   Q_INVOKABLE void showReport();
 

@@ -1,5 +1,6 @@
 #include "gui/device/device_tasks.h"
 
+#include <algorithm>
 #include <chrono>
 #include <memory>
 #include <optional>
@@ -31,6 +32,14 @@ inspect::Opener inspectOpener(const TaskLink& link, const usbmux::Device& device
     if (unplugged->load()) return inspect::ErrDisconnected;
     return opener();
   };
+}
+
+// Whether usbmuxd still lists the connection: a collection that failed
+// may have been cut short by an unplugging the window has not heard of yet.
+bool stillAttached(const usbmux::Device& device) {
+  base::Result<std::vector<usbmux::Device>> devices = usbmux::ListDevices();
+  if (!devices.ok()) return false;
+  return std::any_of(devices->begin(), devices->end(), [&](const usbmux::Device& d) { return d.DeviceID == device.DeviceID; });
 }
 
 void fail(const TaskLink& link, const base::Error& err) {
@@ -102,8 +111,9 @@ void InspectTask(const TaskLink& link, const usbmux::Device& device, Unplugged u
   if (link.Stopped()) return;
   base::Result<ClientPtr> client = device::Open(device);
   if (link.Stopped()) return;
+  const auto isGone = [&] { return unplugged->load() || !stillAttached(device); };
   const auto gone = [&](const base::Error& err) {
-    return unplugged->load() ? base::Error::WithCauses(err.Text(), {inspect::ErrDisconnectedUnread, err}) : err;
+    return isGone() ? base::Error::WithCauses(err.Text(), {inspect::ErrDisconnectedUnread, err}) : err;
   };
   if (!client.ok()) return fail(link, gone(client.error()));
 
@@ -117,7 +127,7 @@ void InspectTask(const TaskLink& link, const usbmux::Device& device, Unplugged u
   // What was read before the phone went is kept, first saying that the
   // rest is missing.
   // The steps that found no session after that say nothing more.
-  if (unplugged->load()) {
+  if (unplugged->load() || (!raw->Errors.empty() && !stillAttached(device))) {
     std::erase_if(raw->Errors, [](const base::Error& err) { return base::Is(err, inspect::ErrDisconnected); });
     raw->Errors.insert(raw->Errors.begin(), inspect::ErrDisconnected);
   }

@@ -17,7 +17,12 @@ ApplicationWindow {
     color: Theme.background
     font.family: Theme.familyFor(App.lang) || Qt.application.font.family
 
+    // A screen that goes (the report, after "Back to overview") takes the focus with it: the keys
+    // come back to the window.
+    onActiveFocusItemChanged: if (!activeFocusItem) windowRoot.forceActiveFocus()
+
     RowLayout {
+        id: windowRoot
         objectName: "windowRoot"
         anchors.fill: parent
         spacing: 0
@@ -44,16 +49,13 @@ ApplicationWindow {
 
     // Inspect the shown phone (again), or retry what failed.
     Shortcut {
-        sequences: ["F5", "Ctrl+R"]
-        onActivated: {
-            const device = App.current
-            if (!device)
-                return
-            if (device.phase === DeviceState.Error)
-                device.retry()
-            else if (device.phase === DeviceState.Overview || device.phase === DeviceState.Report)
-                device.inspect()
-        }
+        sequence: "F5"
+        onActivated: if (App.current) App.current.inspectOrRetry()
+    }
+
+    Shortcut {
+        sequence: "Ctrl+R"
+        onActivated: if (App.current) App.current.inspectOrRetry()
     }
 
     Connections {

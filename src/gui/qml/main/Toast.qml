@@ -21,7 +21,8 @@ Popup {
     padding: 10
     leftPadding: 16
     rightPadding: 16
-    closePolicy: Popup.CloseOnEscape
+    // Not closed by Escape: a popup that is would block every shortcut of the window while it shows.
+    closePolicy: Popup.NoAutoClose
     modal: false
     focus: false
 
