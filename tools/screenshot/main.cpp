@@ -10,6 +10,7 @@
 #include <QDeadlineTimer>
 #include <QGuiApplication>
 #include <QImage>
+#include <QQuickItem>
 #include <QQuickWindow>
 #include <QStandardPaths>
 #include <QThread>
@@ -35,7 +36,7 @@ constexpr const char* kUsage =
     "                           [--state empty|connecting|pairing|overview|inspecting|report|error]\n"
     "                           [--pairing Pending|Locked|Denied] [--delay MS] [--no-usbmuxd] [--hide-ids]\n"
     "                           [--size WIDTHxHEIGHT] [--settle MS] [--dialog details|battery|storage|icloud]\n"
-    "                           [--then-overview]\n"
+    "                           [--then-overview] [--unplug] [--export-as NAME]\n"
     "  --out      where to save; {lang} in it is replaced by each language\n"
     "  --profile  a shipped phone by name, or a profile folder; repeatable (attached in order)\n"
     "  --select   which listed phone is shown (0 = the first)\n"
@@ -45,7 +46,9 @@ constexpr const char* kUsage =
     "  --no-usbmuxd  no daemon at all: the sidebar's notice\n"
     "  --hide-ids    serial numbers and other identifiers hidden on the report screen\n"
     "  --dialog   opens one of the overview's dialogs once the state is reached\n"
-    "  --then-overview  shows the overview once the state is reached (an inspected phone's, after report)\n";
+    "  --then-overview  shows the overview once the state is reached (an inspected phone's, after report)\n"
+    "  --unplug   unplugs the shown phone once the state is reached (a kept report shows disconnected)\n"
+    "  --export-as  opens the report's export dialog and types NAME into it\n";
 
 struct Options {
   std::string out;
@@ -62,6 +65,8 @@ struct Options {
   int settle = 600;
   std::string dialog;
   bool thenOverview = false;
+  bool unplug = false;
+  std::string exportAs;
 };
 
 std::vector<std::string> split(const std::string& list) {
@@ -89,6 +94,10 @@ bool parse(int argc, char** argv, Options& o) {
       o.hideIDs = true;
       continue;
     }
+    if (arg == "--unplug") {
+      o.unplug = true;
+      continue;
+    }
     if (i + 1 >= argc) return false;
     const std::string value = argv[++i];
     if (arg == "--out") {
@@ -111,6 +120,8 @@ bool parse(int argc, char** argv, Options& o) {
       o.settle = std::atoi(value.c_str());
     } else if (arg == "--dialog") {
       o.dialog = value;
+    } else if (arg == "--export-as") {
+      o.exportAs = value;
     } else {
       return false;
     }
@@ -189,6 +200,29 @@ bool openDialog(gui::App& app, const std::string& name) {
   return true;
 }
 
+// The shown item named name, or null.
+QQuickItem* shownNamed(QQuickItem* item, const QString& name) {
+  if (!item->isVisible()) return nullptr;
+  if (item->objectName() == name) return item;
+  for (QQuickItem* child : item->childItems()) {
+    if (QQuickItem* found = shownNamed(child, name)) return found;
+  }
+  return nullptr;
+}
+
+// Clicks the report's export button and types name into the save dialog.
+bool typeExportName(QQuickWindow& window, const std::string& name) {
+  waitFor([&] { return shownNamed(window.contentItem(), "exportButton") != nullptr; }, 10000);
+  QQuickItem* button = shownNamed(window.contentItem(), "exportButton");
+  if (button == nullptr) return false;
+  QMetaObject::invokeMethod(button, "clicked");
+  QQuickItem* field = nullptr;
+  waitFor([&] { return (field = shownNamed(window.contentItem(), "fileNameTextField")) != nullptr; }, 10000);
+  if (field == nullptr) return false;
+  field->setProperty("text", QString::fromStdString(name));
+  return true;
+}
+
 int run(const Options& o) {
   devicesim::Simulator sim;
   std::string dir = std::filesystem::temp_directory_path() / "tarnwick-screenshot-XXXXXX";
@@ -234,7 +268,16 @@ int run(const Options& o) {
     std::fprintf(stderr, "tarnwick-screenshot: the state %s was not reached; saving what is shown\n", o.state.c_str());
     status = 1;
   }
+  if (o.unplug && app.current() != nullptr) {
+    gui::DeviceState* shown = app.current();
+    sim.Detach(shown->Dev().UDID);
+    waitFor([&] { return !shown->connected(); }, 10000);
+  }
   if (o.thenOverview && app.current() != nullptr) app.current()->showOverview();
+  if (!o.exportAs.empty() && !typeExportName(*window.Window(), o.exportAs)) {
+    std::fprintf(stderr, "tarnwick-screenshot: the export dialog did not open\n");
+    status = 1;
+  }
   if (!openDialog(app, o.dialog)) {
     std::fprintf(stderr, "tarnwick-screenshot: unknown dialog %s\n", o.dialog.c_str());
     status = 1;

@@ -143,6 +143,7 @@ Item {
         onDialogRequested: (title, folder, file, filters, suffixes, acceptLabel) => {
             saveDialog.title = title
             saveDialog.acceptLabel = acceptLabel
+            saveDialog.rejectLabel = App.texts.get("actionCancel")
             saveDialog.suffixes = suffixes
             saveDialog.nameFilters = filters
             saveDialog.currentFolder = folder
