@@ -155,7 +155,7 @@ struct Report {
   // when the encoder does.
   base::Result<std::string> JSON() const;
   // Every identifier value the report shows, in each form it is shown, once
-  // each: what the window replaces while identifiers are hidden.
+  // each: what Masked (mask.h) hides.
   std::vector<std::string> Identifiers() const;
 };
 
