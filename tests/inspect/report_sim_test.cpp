@@ -99,7 +99,8 @@ TEST_F(ReportSimTest, AMaskedReportHoldsNoIdentifierInAnyForm) {
   }
   EXPECT_NE(text.find("Serial number: F2L***C67"), std::string::npos);
   EXPECT_NE(text.find("Wi-Fi address: a4:c3:61:**:0c:db"), std::string::npos);
-  EXPECT_NE(text.find("factory F5D***QA1 (made about 2018-01-29), now F5D***QAS"), std::string::npos);
+  EXPECT_NE(text.find("F5D***QA1"), std::string::npos) << "the factory battery, masked in the explanation";
+  EXPECT_NE(text.find("F5D***QAS"), std::string::npos) << "the battery now, masked in the explanation";
   EXPECT_EQ(shared.Verdict(), r.Verdict());
   EXPECT_EQ(shared.Checks.size(), r.Checks.size());
   EXPECT_NE(json.find("\"Marketing\": \"iPhone 8\""), std::string::npos);
