@@ -104,7 +104,7 @@ TEST(CatalogFiles, EnglishHasEveryMessageWithItsMetadata) {
   ASSERT_EQ(en.begin().key(), "@@locale");
   EXPECT_EQ(en["@@locale"], "en");
   // The 468 messages of the first catalogue, then those added after them.
-  EXPECT_EQ(messagesOf(en).size(), 537u);
+  EXPECT_EQ(messagesOf(en).size(), 564u);
 
   std::map<std::string, int> types;
   int metadata = 0;
@@ -142,8 +142,8 @@ TEST(CatalogFiles, EnglishHasEveryMessageWithItsMetadata) {
     for (const auto& arg : argumentsOf(en[message])) used.insert(arg.first);
     EXPECT_EQ(names, used) << message;
   }
-  EXPECT_EQ(metadata, 105);
-  EXPECT_EQ(types, (std::map<std::string, int>{{"String", 99}, {"int", 41}, {"double", 10}}));
+  EXPECT_EQ(metadata, 120);
+  EXPECT_EQ(types, (std::map<std::string, int>{{"String", 119}, {"int", 42}, {"double", 10}}));
 
   // A message without metadata has no placeholder.
   for (const auto& [key, pattern] : messagesOf(en)) {
@@ -212,7 +212,7 @@ INSTANTIATE_TEST_SUITE_P(Translations, TranslationTest, testing::Values("de", "z
                          [](const auto& info) { return info.param == "de" ? "German" : "Chinese"; });
 
 TEST(CatalogFiles, AccessorsCoverAllButTheKeysWithComplexArguments) {
-  EXPECT_EQ(kAccessorCount, 512u);
+  EXPECT_EQ(kAccessorCount, 538u);
   const std::set<std::string_view> withoutAccessor(std::begin(kKeysWithoutAccessor), std::end(kKeysWithoutAccessor));
   const std::set<std::string_view> expected = {
       "valueGB",          "valueCelsius",        "storageValue",        "serialWeek",
@@ -221,7 +221,7 @@ TEST(CatalogFiles, AccessorsCoverAllButTheKeysWithComplexArguments) {
       "partsNotNewerDetail", "chargingWatts",      "valueWatts",          "valueVolts",
       "valueMB",          "valueWithPercent",    "capacityImplausible", "batteryDesignDiffers",
       "imeiLengthProblem", "releaseDate",        "screenInches",        "serialProblemLength",
-      "valuePercentTenths"};
+      "valuePercentTenths", "cliChosenDevice"};
   EXPECT_EQ(withoutAccessor, expected);
 }
 

@@ -43,7 +43,7 @@ TEST(Format, LanguagesStartWithEnglish) {
 // English, whatever the message.
 TEST(Format, UnsupportedTagsFallBackToEnglish) {
   const std::vector<std::string> keys = englishKeys();
-  ASSERT_EQ(keys.size(), 537u);
+  ASSERT_EQ(keys.size(), 564u);
   for (const std::string lang : {"fr", "", "not a tag", "x-private", "und"}) {
     for (const std::string& key : keys) {
       ASSERT_EQ(Format(lang, key), Format("en", key)) << "lang " << lang << ", key " << key;
@@ -161,7 +161,8 @@ TEST(Format, AccessorsPassTheirArguments) {
   EXPECT_EQ(en.ResistanceValue(1234), "1234 (BatteryHealthMetric; higher means more resistance)");
   // Strings are inserted as they are, braces and apostrophes included.
   EXPECT_EQ(en.WithNote("{x}", "it's"), "{x} (it's)");
-  EXPECT_EQ(en.ErrorUserDenied(), "“Don't Trust” was chosen on the iPhone");
+  EXPECT_EQ(en.ErrorUserDenied(),
+            "“Don't Trust” was chosen on the iPhone; unplug the iPhone and connect it again to be asked again");
   EXPECT_EQ(en.Format("valueWithPercent", {{"value", "12 GB"}, {"percent", int64_t{50}}}), "12 GB (50%)");
 }
 
