@@ -6,6 +6,7 @@
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QTest>
+#include <QtQuickTest/quicktest.h>
 
 #include <functional>
 #include <vector>
@@ -49,8 +50,11 @@ inline QQuickItem* One(QQuickWindow* window, const QString& name) {
 
 inline QString TextOf(const QQuickItem* item) { return item ? item->property("text").toString() : QString(); }
 
-// A left click at the item's centre.
+// A left click at the item's centre, once the window has laid out what it
+// just showed: an item made visible a moment ago is still at its old place
+// until the layouts run.
 inline void Click(QQuickWindow* window, QQuickItem* item) {
+  QQuickTest::qWaitForPolish(window);
   const QPointF centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
   QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, centre.toPoint());
 }

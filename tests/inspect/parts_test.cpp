@@ -163,8 +163,8 @@ TEST(Factory, EachPartAgainstItsRecord) {
   const std::vector<Check>& c = a.r.Checks;
   EXPECT_EQ(c[1].Short, "Rear wide camera");
   EXPECT_EQ(c[1].Category, "Parts");
-  EXPECT_EQ(c[1].Factory, (Reading{"DN8805125WGJ1F7DW", "2018-01-29", false}));
-  EXPECT_EQ(c[1].Read, (Reading{"DNM3147A1B2C3D4E5", "2023-04-09", false}));
+  EXPECT_EQ(c[1].Factory, (Reading{"DN8805125WGJ1F7DW", "2018-01-29", true}));
+  EXPECT_EQ(c[1].Read, (Reading{"DNM3147A1B2C3D4E5", "2023-04-09", true}));
   EXPECT_EQ(c[1].Detail,
             "Factory DN8805125WGJ1F7DW (made about 2018-01-29), now DNM3147A1B2C3D4E5 (made about 2023-04-09). This is "
             "not the part fitted at the factory, so it was probably replaced; whether the replacement is genuine "
@@ -176,7 +176,7 @@ TEST(Factory, EachPartAgainstItsRecord) {
   EXPECT_TRUE(c[3].Detail.starts_with("Factory and now c11748302s8hj3r1e. A screen's serial"));
   EXPECT_EQ(c[4].Read.Value, "DKH3192112UHJ3R1C");
   // The fingerprint sensor carries no date.
-  EXPECT_EQ(c[5].Factory, (Reading{"0a1b2c3d4e5f60718293a4b5c6d7e8f9", "", false}));
+  EXPECT_EQ(c[5].Factory, (Reading{"0a1b2c3d4e5f60718293a4b5c6d7e8f9", "", true}));
   EXPECT_EQ(c[5].Detail, "Factory and now 0A1B2C3D4E5F60718293A4B5C6D7E8F9. Repair tools can write the original "
                          "serial onto a new part, so a match does not prove the part was never replaced");
 }

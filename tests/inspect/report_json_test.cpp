@@ -4,6 +4,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "base/version.h"
 #include "inspect/checks/report.h"
 #include "inspect/text/time_text.h"
 #include "locales/format.h"
@@ -31,7 +32,7 @@ TEST(ReportJSON, EmptyReportMembersInOrderWithNulls) {
   r.Lang = "en";
   std::string doc = jsonOf(r);
   json j = json::parse(doc);
-  EXPECT_EQ(keysOf(j), (std::vector<std::string>{"Lang", "Time", "UDID", "Summary", "Sections", "Battery", "Apps",
+  EXPECT_EQ(keysOf(j), (std::vector<std::string>{"version", "Lang", "Time", "UDID", "Summary", "Sections", "Battery", "Apps",
                                                   "AppCount", "Profiles", "Manual", "Errors", "Raw", "Checks",
                                                   "Verdict", "VerdictCode", "Issues"}));
   EXPECT_EQ(keysOf(j["Summary"]),
@@ -45,7 +46,8 @@ TEST(ReportJSON, EmptyReportMembersInOrderWithNulls) {
   EXPECT_EQ(j["Verdict"], "No problems found");
   EXPECT_EQ(j["VerdictCode"], "clean");
   // Two-space indentation, no trailing newline.
-  EXPECT_TRUE(doc.starts_with("{\n  \"Lang\": \"en\",\n  \"Time\": null,\n")) << doc;
+  EXPECT_TRUE(doc.starts_with("{\n  \"version\": \"" + std::string(base::kVersion) + "\",\n  \"Lang\": \"en\",\n  \"Time\": null,\n"))
+      << doc;
   EXPECT_TRUE(doc.ends_with("\n  \"VerdictCode\": \"clean\",\n  \"Issues\": null\n}")) << doc;
 }
 

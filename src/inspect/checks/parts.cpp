@@ -100,8 +100,8 @@ void factoryCheck(analysis& a, std::string_view labelKey, const std::string& fac
   c.TitleKey = "checkPartFactory." + std::string(labelKey);
   c.Short = label;
   // Part serials identify the phone's own parts: hidden with the other identifiers.
-  c.Factory = Reading{factory, dateOf(factory), true};
-  c.Read = Reading{current, dateOf(current), true};
+  c.Factory = Reading{factory, dateOf(factory), !factory.empty()};
+  c.Read = Reading{current, dateOf(current), !current.empty()};
   if (current.empty()) {
     c.Status = Status::Unknown;
     c.Detail = a.m.FactoryCurrentUnread(shown(c.Factory));

@@ -35,7 +35,7 @@ void maskReading(const IDMasker& m, Reading& r) {
 }
 
 void maskCheck(const IDMasker& m, Check& c) {
-  for (std::string* text : {&c.Category, &c.Title, &c.Value, &c.Detail, &c.Short}) maskIn(m, *text);
+  for (std::string* text : {&c.Category, &c.Title, &c.Value, &c.Detail, &c.Short, &c.Problem}) maskIn(m, *text);
   maskReading(m, c.Factory);
   maskReading(m, c.Read);
 }
