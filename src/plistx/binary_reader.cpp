@@ -1,7 +1,9 @@
 #include "plistx/binary_reader.h"
 
+#include <algorithm>
 #include <array>
 #include <cstring>
+#include <new>
 #include <optional>
 #include <string>
 #include <vector>
@@ -16,10 +18,15 @@ namespace {
 
 using namespace bplist;
 
-// What each decoded node costs against the expansion budget, besides its
-// payload bytes: the memory a value takes, so that the budget bounds the
-// memory a hostile list can make us hold.
+// What each decoded node costs against the budget, besides its payload
+// bytes: the memory a value takes, so that the budget bounds the memory a
+// hostile list can make us hold. Containers are charged for their slots
+// before they are allocated, strings and data for their bytes.
 constexpr uint64_t kNodeCost = sizeof(Value);
+constexpr uint64_t kArraySlotCost = sizeof(Value);
+constexpr uint64_t kDictSlotCost = sizeof(Dictionary::value_type);
+// UTF-16 text takes up to three bytes of UTF-8 per code unit.
+constexpr uint64_t kUTF8PerUTF16 = 3;
 
 struct Trailer {
   uint8_t offsetSize = 0;
@@ -55,8 +62,7 @@ void assignASCII(std::string& out, const uint8_t* p, size_t n) {
 
 class BinaryReader {
  public:
-  explicit BinaryReader(std::span<const uint8_t> in)
-      : m_p(in.data()), m_size(in.size()), m_budget(kMaxBinaryExpansion * in.size()) {}
+  BinaryReader(std::span<const uint8_t> in, uint64_t budget) : m_p(in.data()), m_size(in.size()), m_budget(budget) {}
 
   base::Result<Value> Run() {
     Value root;
@@ -219,9 +225,11 @@ class BinaryReader {
     if (!readCount(pos, marker & 0xF, count)) return false;
     if (marker >> 4 == kASCII) {
       if (!fits(pos, count, 1) || !spend(count)) return false;
+      // Bytes above 0x7F take two bytes each once read as Latin-1.
+      if (!IsASCII({reinterpret_cast<const char*>(m_p + pos), count}) && !spend(count)) return false;
       assignASCII(out, m_p + pos, count);
     } else {
-      if (!fits(pos, count, 2) || !spend(count * 2)) return false;
+      if (!fits(pos, count, 2) || !spend(count * kUTF8PerUTF16)) return false;
       out.clear();
       AppendUTF16BE(out, m_p + pos, count);
     }
@@ -274,7 +282,10 @@ class BinaryReader {
 
   bool readArray(uint64_t ref, size_t pos, uint8_t low, int depth, Value& out) {
     uint64_t count = 0;
-    if (!readCount(pos, low, count) || !fits(pos, count, m_t.refSize) || !enter(ref, depth)) return false;
+    if (!readCount(pos, low, count) || !fits(pos, count, m_t.refSize) || !enter(ref, depth) ||
+        !spend(count * kArraySlotCost)) {
+      return false;
+    }
     Array items(count);
     for (uint64_t i = 0; i < count; ++i) {
       if (!readObject(refAt(pos, i), depth + 1, items[i])) return false;
@@ -285,7 +296,8 @@ class BinaryReader {
 
   bool readDict(uint64_t ref, size_t pos, uint8_t low, int depth, Value& out) {
     uint64_t count = 0;
-    if (!readCount(pos, low, count) || !fits(pos, count, 2 * uint64_t{m_t.refSize}) || !enter(ref, depth)) {
+    if (!readCount(pos, low, count) || !fits(pos, count, 2 * uint64_t{m_t.refSize}) || !enter(ref, depth) ||
+        !spend(count * kDictSlotCost)) {
       return false;
     }
     std::vector<Dictionary::value_type> entries(count);
@@ -313,10 +325,20 @@ class BinaryReader {
 }  // namespace
 
 base::Result<Value> DecodeBinary(std::span<const uint8_t> bytes) {
+  return DecodeBinary(bytes, std::min<uint64_t>(kMaxBinaryExpansion * bytes.size(), kMaxDecodedBytes));
+}
+
+base::Result<Value> DecodeBinary(std::span<const uint8_t> bytes, uint64_t budget) {
   if (bytes.size() < kMagic.size() || std::memcmp(bytes.data(), kMagic.data(), kMagic.size()) != 0) {
     return base::Error("bplist: missing bplist00 header");
   }
-  return BinaryReader(bytes).Run();
+  // The budget keeps hostile lists well inside memory, but the memory may be
+  // short already: running out is this list's failure, not the program's.
+  try {
+    return BinaryReader(bytes, budget).Run();
+  } catch (const std::bad_alloc&) {
+    return base::Error("bplist: out of memory");
+  }
 }
 
 }  // namespace plistx

@@ -16,4 +16,9 @@ inline constexpr int kMaxDepth = 512;
 // large data to blow the output up, and is refused.
 inline constexpr size_t kMaxBinaryExpansion = 128;
 
+// The most memory one decoded binary list may take, whatever its size: the
+// factor above alone would let a 32 MiB list claim 4 GiB. The largest lists
+// a phone sends (a whole IORegistry plane) decode to tens of megabytes.
+inline constexpr size_t kMaxDecodedBytes = 256ull * 1024 * 1024;
+
 }  // namespace plistx

@@ -5,6 +5,7 @@
 #include <deque>
 #include <initializer_list>
 #include <limits>
+#include <new>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -261,8 +262,13 @@ class XMLReader {
 base::Result<Value> DecodeXML(std::span<const uint8_t> bytes) {
   std::string transcoded;
   std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
-  if (!textOf(bytes, transcoded, text)) return base::Error("xml: UTF-16 text of an odd number of bytes");
-  return XMLReader(text).Run();
+  // Memory that runs out is this list's failure, not the program's.
+  try {
+    if (!textOf(bytes, transcoded, text)) return base::Error("xml: UTF-16 text of an odd number of bytes");
+    return XMLReader(text).Run();
+  } catch (const std::bad_alloc&) {
+    return base::Error("xml: out of memory");
+  }
 }
 
 }  // namespace plistx

@@ -3,7 +3,9 @@
 #include <limits>
 
 #include "bplist_builder.h"
+#include "plistx/binary_reader.h"
 #include "plistx/codec.h"
+#include "plistx/limits.h"
 
 namespace plistx {
 namespace {
@@ -104,6 +106,33 @@ TEST(BinaryReadTest, HostileInputsFail) {
 }
 
 TEST(BinaryReadTest, NestingJustBelowTheCapDecodes) { EXPECT_TRUE(DecodeValue(nested(511)).ok()); }
+
+// One array of count references to one object.
+Bytes sharedBy(uint64_t count, Bytes object) {
+  Bytes array = {0xAF, 0x13};
+  testing::appendBE(array, count, 8);
+  array.insert(array.end(), count, 1);
+  return Build({.objects = {std::move(array), std::move(object)}});
+}
+
+TEST(BinaryReadTest, AbsoluteBudgetChargesContainersBeforeAllocating) {
+  // 7 MB of references, well within 128 times their size, would take more
+  // than kMaxDecodedBytes of array slots: refused before the array exists.
+  const uint64_t count = kMaxDecodedBytes / sizeof(Value) + 1;
+  auto result = DecodeBinary(sharedBy(count, {0x09}));
+  ASSERT_FALSE(result.ok());
+  EXPECT_NE(result.error().Text().find("expands"), std::string::npos) << result.error().Text();
+}
+
+TEST(BinaryReadTest, OwnBudgetBoundsSharedData) {
+  Bytes blob = {0x4F, 0x11, 0x03, 0xE8};
+  blob.insert(blob.end(), 1000, 0xAB);
+  const Bytes list = sharedBy(10, blob);
+  EXPECT_FALSE(DecodeBinary(list, 5000).ok()) << "ten copies of 1000 bytes exceed 5000";
+  auto decoded = DecodeBinary(list, 20000);
+  ASSERT_TRUE(decoded.ok()) << decoded.error().Text();
+  EXPECT_EQ(decoded->AsArray()->size(), 10u);
+}
 
 }  // namespace
 }  // namespace plistx
