@@ -1,4 +1,6 @@
 #include <cstring>
+#include <map>
+#include <span>
 #include <string>
 
 #include "syscfg/syscfg.h"
@@ -24,11 +26,14 @@ std::string reversedTag(std::span<const uint8_t> bytes, size_t at) {
   return std::string{char(bytes[at + 3]), char(bytes[at + 2]), char(bytes[at + 1]), char(bytes[at])};
 }
 
-base::Status parseEntry(std::span<const uint8_t> block, size_t at, Entries& entries) {
+// Where each tag's value lies in the block; a later entry for a tag
+// replaces an earlier one before any byte is copied.
+using Spans = std::map<std::string, std::span<const uint8_t>>;
+
+base::Status locateEntry(std::span<const uint8_t> block, size_t at, Spans& spans) {
   std::string tag = reversedTag(block, at);
   if (tag != "CNTB") {
-    auto value = block.subspan(at + 4, kValueSize);
-    entries[tag] = Bytes(value.begin(), value.end());
+    spans[tag] = block.subspan(at + 4, kValueSize);
     return base::Ok();
   }
   std::string key = reversedTag(block, at + 4);
@@ -39,8 +44,7 @@ base::Status parseEntry(std::span<const uint8_t> block, size_t at, Entries& entr
     return base::Error("syscfg: " + key + ": " + std::to_string(size) + " bytes at " + std::to_string(offset) +
                        " lie outside the block");
   }
-  auto value = block.subspan(offset, size);
-  entries[key] = Bytes(value.begin(), value.end());
+  spans[key] = block.subspan(offset, size);
   return base::Ok();
 }
 
@@ -54,10 +58,21 @@ base::Result<Entries> Parse(std::span<const uint8_t> block) {
     return base::Error("syscfg: " + std::to_string(count) + " entries do not fit in " + std::to_string(block.size()) +
                        " bytes");
   }
-  Entries entries;
+  Spans spans;
   for (size_t i = 0; i < count; ++i) {
-    TRY(parseEntry(block, kHeaderSize + i * kEntrySize, entries));
+    TRY(locateEntry(block, kHeaderSize + i * kEntrySize, spans));
   }
+  // Values of a real block lie side by side in it. Indirect entries that
+  // point at the same bytes again and again could otherwise make a block of
+  // a megabyte ask for gigabytes.
+  uint64_t total = 0;
+  for (const auto& [tag, value] : spans) total += value.size();
+  if (total > block.size()) {
+    return base::Error("syscfg: values of " + std::to_string(total) + " bytes do not fit in " +
+                       std::to_string(block.size()) + " bytes");
+  }
+  Entries entries;
+  for (const auto& [tag, value] : spans) entries.emplace(tag, Bytes(value.begin(), value.end()));
   return entries;
 }
 

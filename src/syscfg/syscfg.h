@@ -25,9 +25,12 @@ extern const base::Error ErrNotSysCfg;
 
 // Parses a block into its entries; a tag that occurs twice keeps its last
 // value. Fails with ErrNotSysCfg, with "syscfg: %d entries do not fit in %d
-// bytes" when the entry table runs past the end, or with "syscfg: %s: %d
-// bytes at %d lie outside the block" for an indirect value that does. A
-// failed parse yields no entries at all.
+// bytes" when the entry table runs past the end, with "syscfg: %s: %d
+// bytes at %d lie outside the block" for an indirect value that does, or
+// with "syscfg: values of %d bytes do not fit in %d bytes" when the values
+// kept would add up to more than the block (indirect entries pointing at the
+// same bytes over and over). Each value is copied once, so the entries never
+// take more than the block's size. A failed parse yields no entries at all.
 base::Result<Entries> Parse(std::span<const uint8_t> block);
 
 // The value as text when, without its trailing zero bytes, it is non-empty

@@ -97,5 +97,23 @@ TEST(ParseTest, LastEntryOfATagWins) {
   EXPECT_EQ(Text(entries->at("Mod#")), "MWLT2");
 }
 
+TEST(ParseTest, ValuesTogetherStayWithinTheBlock) {
+  // Indirect entries that all point at the whole block: a crafted block of a
+  // megabyte with fifty thousand of them asked for tens of gigabytes. Two
+  // tags are enough to keep more than the block holds.
+  BlockBuilder twoTags(2);
+  twoTags.Indirect("1GAT", 64, 0).Indirect("2GAT", 64, 0);
+  auto refused = Parse(twoTags.bytes());
+  ASSERT_FALSE(refused.ok());
+  EXPECT_EQ(refused.error().Text(), "syscfg: values of 128 bytes do not fit in 64 bytes");
+
+  // One tag again and again keeps only its last value, copied once.
+  BlockBuilder oneTag(3);
+  oneTag.Indirect("1GAT", 84, 0).Indirect("1GAT", 84, 0).Indirect("1GAT", 84, 0);
+  auto kept = Parse(oneTag.bytes());
+  ASSERT_TRUE(kept.ok()) << kept.error().Text();
+  EXPECT_EQ(kept->at("TAG1").size(), 84u);
+}
+
 }  // namespace
 }  // namespace syscfg
