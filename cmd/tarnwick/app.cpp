@@ -89,8 +89,10 @@ int printVersion() {
 
 int Run(const std::vector<std::string>& args) {
   // A closed pipe must come back as a write error (and exit status 1), not
-  // end the program silently.
+  // end the program silently; so must a file-size limit, which would
+  // otherwise kill the program in the middle of writing a file.
   std::signal(SIGPIPE, SIG_IGN);
+  std::signal(SIGXFSZ, SIG_IGN);
   usbmux::SetProgName(kProgram);
   usbmux::SetBundleID(kBundleID);
 
