@@ -3,7 +3,10 @@
 // that is no capture, or a damaged one, is refused with a clear error.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
+
+#include "../plistx/bplist_builder.h"
 
 #include "device/device.h"
 #include "inspect/checks/analysis.h"
@@ -227,6 +230,46 @@ TEST(Capture, RefusesWhatIsNoCaptureOrIsDamaged) {
   }
 }
 
+// A capture whose Raw.Root holds one blob of blobBytes referenced 120
+// times: a small file that claims 120 times its size once decoded.
+std::vector<uint8_t> blobBomb(uint32_t blobBytes) {
+  using plistx::testing::Ascii;
+  std::vector<uint8_t> format = {0x5F, 0x10, 16};
+  for (char c : std::string("Tarnwick capture")) format.push_back(static_cast<uint8_t>(c));
+  std::vector<uint8_t> refs = {0xAF, 0x10, 120};
+  refs.insert(refs.end(), 120, 13);
+  std::vector<uint8_t> blob = {0x4F, 0x12};
+  plistx::testing::appendBE(blob, blobBytes, 4);
+  blob.insert(blob.end(), blobBytes, 0xAB);
+  return plistx::testing::Build({.objects = {{0xD4, 1, 2, 3, 4, 5, 6, 7, 8}, Ascii("Format"), Ascii("Version"),
+                                             Ascii("Time"), Ascii("Raw"), format, {0x10, 1}, {0x10, 0},
+                                             {0xD1, 9, 10}, Ascii("Root"), {0xD1, 11, 12}, Ascii("Blob"), refs, blob},
+                                 .offsetSize = 4});
+}
+
+// A 32 MiB capture of one blob repeated 120 times once took 27 s and 3.9 GB
+// before it was refused. Files above the size limit are refused unread, and
+// a bomb within it stops at the capture's decoding budget.
+TEST(Capture, BlobBombIsRefusedWithinBoundedMemory) {
+  const std::vector<uint8_t> bomb = blobBomb(2 * 1024 * 1024);
+  ASSERT_LT(bomb.size(), kMaxCaptureBytes);
+  auto refused = DecodeCapture(bomb);
+  ASSERT_FALSE(refused.ok());
+  EXPECT_TRUE(base::Is(refused.error(), ErrCaptureDamaged)) << refused.error().Text();
+  EXPECT_NE(refused.error().Text().find("expands far beyond its own size"), std::string::npos);
+  auto small = DecodeCapture(blobBomb(64));  // the same shape, small, is no bomb
+  if (!small.ok()) EXPECT_EQ(small.error().Text().find("expands"), std::string::npos) << small.error().Text();
+
+  // Above the limit, a file is no capture, whatever it holds.
+  const std::string big = ::testing::TempDir() + "/big.capture";
+  std::ofstream(big, std::ios::binary).write(reinterpret_cast<const char*>(bomb.data()), 100);
+  std::filesystem::resize_file(big, kMaxCaptureBytes + 1);
+  auto tooBig = LoadCapture(big);
+  ASSERT_FALSE(tooBig.ok());
+  EXPECT_TRUE(base::Is(tooBig.error(), ErrNotCapture)) << tooBig.error().Text();
+  std::filesystem::remove(big);
+}
+
 TEST(Capture, FilesRoundTripAndFileErrorsAreSaid) {
   const std::string path = ::testing::TempDir() + "/capture-test.tarnwick";
   ASSERT_TRUE(SaveCapture(path, everyField(), kTime).ok());
@@ -237,9 +280,9 @@ TEST(Capture, FilesRoundTripAndFileErrorsAreSaid) {
   auto missing = LoadCapture(path + ".missing");
   ASSERT_FALSE(missing.ok());
   EXPECT_EQ(missing.error().Text(), "open " + path + ".missing: No such file or directory");
-  auto full = SaveCapture("/dev/full", everyField(), kTime);
-  ASSERT_FALSE(full.ok());
-  EXPECT_EQ(full.error().Text(), "write /dev/full: No space left on device");
+  auto device = SaveCapture("/dev/full", everyField(), kTime);
+  ASSERT_FALSE(device.ok());
+  EXPECT_EQ(device.error().Text(), "write /dev/full: not a regular file");
 }
 
 // Real collections of the shipped phones survive the round trip whole.

@@ -1,6 +1,7 @@
 #include "inspect/capture/capture.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -10,6 +11,7 @@
 #include "inspect/capture/capture_codec.h"
 #include "inspect/capture/capture_raw.h"
 #include "base/write_file.h"
+#include "plistx/binary_reader.h"
 #include "plistx/codec.h"
 
 namespace inspect {
@@ -42,10 +44,12 @@ base::Result<Capture> DecodeCapture(std::span<const uint8_t> bytes) {
       std::string_view(reinterpret_cast<const char*>(bytes.data()), kBinaryMagic.size()) != kBinaryMagic) {
     return ErrNotCapture;
   }
-  auto decoded = plistx::Decode(bytes);
-  if (!decoded.ok()) return base::Error::WithCauses(ErrCaptureDamaged.Text() + ": " + decoded.error().Text(),
+  if (bytes.size() > kMaxCaptureBytes) return ErrNotCapture;
+  auto decoded = plistx::DecodeBinary(bytes, kMaxCaptureDecodedBytes);
+  if (!decoded.ok()) return base::Error::WithCauses(ErrCaptureDamaged.Text() + ": decode plist: " + decoded.error().Text(),
                                                     {ErrCaptureDamaged, decoded.error()});
-  const plistx::Dictionary& file = *decoded;
+  if (!decoded->IsDict()) return ErrNotCapture;
+  const plistx::Dictionary& file = *decoded->AsDict();
   const std::string* format = plistx::Get(file, "Format") ? plistx::Get(file, "Format")->AsString() : nullptr;
   if (!format || *format != kCaptureFormat) return ErrNotCapture;
   const plistx::Value* version = plistx::Get(file, "Version");
@@ -71,6 +75,11 @@ base::Status SaveCapture(const std::string& path, const RawData& raw, Time time)
 base::Result<Capture> LoadCapture(const std::string& path) {
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return fileError("open", path);
+  struct stat info {};
+  if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && static_cast<uint64_t>(info.st_size) > kMaxCaptureBytes) {
+    ::close(fd);
+    return ErrNotCapture;
+  }
   std::vector<uint8_t> bytes;
   uint8_t buffer[1 << 16];
   for (;;) {

@@ -48,13 +48,22 @@ base::Result<std::vector<uint8_t>> EncodeCapture(const RawData& raw, Time time);
 // text names the version found); never crashes on hostile bytes.
 base::Result<Capture> DecodeCapture(std::span<const uint8_t> bytes);
 
-// Writes the capture to path (permissions 0644 before the umask).
+// Writes the capture to path, readable by its owner only (it holds serial
+// numbers and addresses). The file is replaced whole or not at all, so a
+// capture loaded and saved to the same name survives a failed write.
 base::Status SaveCapture(const std::string& path, const RawData& raw, Time time);
 
 // Reads the capture at path; fails as DecodeCapture does, or with the file
-// error. Files above kMaxCaptureBytes are refused as no capture.
+// error. Files above kMaxCaptureBytes are refused as no capture before
+// they are read.
 base::Result<Capture> LoadCapture(const std::string& path);
 
-inline constexpr uint64_t kMaxCaptureBytes = 512ull * 1024 * 1024;
+// A capture of a phone takes about 10 KB, a few hundred with thousands of
+// apps: the limits leave a wide margin and still keep a hostile file from
+// taking more than a bounded amount of time and memory. The decoded
+// property list may take kMaxCaptureDecodedBytes (counted as the reader
+// does, before allocating).
+inline constexpr uint64_t kMaxCaptureBytes = 8ull * 1024 * 1024;
+inline constexpr uint64_t kMaxCaptureDecodedBytes = 128ull * 1024 * 1024;
 
 }  // namespace inspect
