@@ -12,10 +12,10 @@
 #include <string>
 
 #include "base/result.h"
+#include "base/time_budget.h"
 
 namespace base {
 
-using Clock = std::chrono::steady_clock;
 using Deadline = std::optional<Clock::time_point>;
 
 // The end of the stream was reached before anything was read ("EOF").
@@ -47,8 +47,13 @@ class Stream {
 // way, ErrEOF when it ends before the first byte.
 Status ReadFull(Stream& stream, std::span<uint8_t> buf);
 
-// A deadline `timeout` from now.
-inline Deadline After(std::chrono::milliseconds timeout) { return Clock::now() + timeout; }
+// A deadline `timeout` from now, or the end of the thread's time budget
+// when that comes first (time_budget.h).
+inline Deadline After(std::chrono::milliseconds timeout) {
+  const Clock::time_point own = Clock::now() + timeout;
+  const std::optional<Clock::time_point> budgetEnd = BudgetEnd();
+  return budgetEnd && *budgetEnd < own ? *budgetEnd : own;
+}
 
 // Sets a deadline and clears it again when the guard goes out of scope, on
 // every path.

@@ -10,6 +10,7 @@
 #include "inspect/collect/error_text.h"
 #include "inspect/collect/scrub.h"
 #include "inspect/collect/session.h"
+#include "inspect/collect/step_budget.h"
 #include "lockdown/errors.h"
 #include "services/diagnostics.h"
 #include "sim_phone.h"
@@ -79,6 +80,37 @@ TEST_F(CollectTest, TimeOutOnADiskUsageDomainIsRecordedAndTheNextDomainUsesANewS
   EXPECT_TRUE(raw->Domains.contains("com.apple.disk_usage.factory"));
   EXPECT_EQ(*m_opened, 2) << "the domain after the time-out is read over a second session";
   EXPECT_TRUE(raw->BatteryReg.has_value());
+}
+
+// A relay that never answers would hold each of its queries for its whole
+// deadline. Within a time budget (here one around the whole collection, a
+// few seconds long, which every step's own budget obeys) the queries end
+// with the budget, the steps after it ask nothing, and each step says that
+// its budget ran out instead of listing the time-outs it caused.
+TEST_F(CollectTest, StepsStopWhenTheirTimeBudgetIsSpent) {
+  devicesim::Profile phone = ShippedPhone("clean-iphone15");
+  phone.faults.hangOn = "IORegistry";
+  const usbmux::Device dev = AttachPaired(std::move(phone));
+  ASSERT_NE(dev.DeviceID, 0);
+
+  base::Result<RawData> raw = base::Error("not run");
+  {
+    base::TimeBudget budget(std::chrono::seconds(5));
+    raw = Collect(Counting(dev));
+  }
+  ASSERT_TRUE(raw.ok()) << raw.error().Text();
+  EXPECT_FALSE(raw->Root.empty()) << "the device information was read in time";
+  EXPECT_EQ(stepsOf(*raw), (std::vector<Step>{Step::Diagnostics, Step::Analytics, Step::Apps, Step::Jailbreak,
+                                              Step::Profiles}))
+      << errorsOf(*raw);
+  for (const base::Error& err : raw->Errors) {
+    const TimeBudgetSpent* spent = base::As<TimeBudgetSpent>(err);
+    ASSERT_NE(spent, nullptr) << err.Text();
+    EXPECT_EQ(spent->Seconds, StepBudget(stepOf(err)->step).count());
+  }
+  EXPECT_EQ(ErrorText("en", raw->Errors[0]),
+            "Reading the battery and hardware diagnostics failed: stopped after 150 seconds, the longest this step "
+            "may take");
 }
 
 TEST_F(CollectTest, ReplyToAnotherRequestIsRetriedOnceOnANewSession) {

@@ -3,7 +3,7 @@
 //   Text      its text
 //   Sentinel  the name of the known condition it is (then nothing else)
 //   Timeout   true for a time-out
-//   Payload   {Kind "step" | "usbmux" | "lockdown" | "afc", and its fields}
+//   Payload   {Kind "step" | "usbmux" | "lockdown" | "afc" | "budget", and its fields}
 //   Causes    the errors it wraps, in order
 //
 // The checks and the error texts test errors by identity (base::Is) and by
@@ -16,6 +16,7 @@
 #include "inspect/capture/capture_codec.h"
 #include "inspect/collect/error_text.h"
 #include "inspect/collect/step.h"
+#include "inspect/collect/step_budget.h"
 #include "lockdown/errors.h"
 #include "plistx/utf.h"
 #include "services/afc_packet.h"
@@ -103,6 +104,9 @@ std::optional<plistx::Dictionary> payloadOf(const base::Error& err) {
   if (const auto* afc = std::any_cast<services::AFCError>(&err.PayloadAny())) {
     return plistx::Dictionary{{"Kind", "afc"}, {"Code", afc->Code}};
   }
+  if (const auto* budget = std::any_cast<TimeBudgetSpent>(&err.PayloadAny())) {
+    return plistx::Dictionary{{"Kind", "budget"}, {"Seconds", budget->Seconds}};
+  }
   return std::nullopt;
 }
 
@@ -154,6 +158,10 @@ base::Result<Loaded> rebuild(std::string text, const plistx::Dictionary* payload
   if (kind == "afc") {
     const int64_t code = TRY(readInt(*payload, "Code", at));
     return Loaded{base::Error::WithPayload(std::move(text), services::AFCError{static_cast<uint64_t>(code)}, std::move(causes))};
+  }
+  if (kind == "budget") {
+    const int64_t seconds = TRY(readInt(*payload, "Seconds", at));
+    return Loaded{base::Error::WithPayload(std::move(text), TimeBudgetSpent{seconds}, std::move(causes))};
   }
   // A payload kind of a newer version: the text and the chain still tell most.
   return Loaded{base::Error::WithCauses(std::move(text), std::move(causes))};

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "inspect/collect/session.h"
+#include "inspect/collect/step_budget.h"
 #include "lockdown/errors.h"
 #include "services/analytics.h"
 #include "services/apps.h"
@@ -253,20 +254,22 @@ base::Result<RawData> Collect(const Opener& opener, const Progress& progress) {
   RawData raw;
 
   report(progress, Step::DeviceInfo);
-  TRY(raw.readLockdown(s));
+  TRY(WithinBudget(raw, Step::DeviceInfo, [&] { return raw.readLockdown(s); }));
 
   report(progress, Step::Diagnostics);
-  base::Status diagnostics = s.run([&](lockdown::Client& client) { return readDiagnostics(raw, client); });
-  if (!diagnostics.ok()) raw.fail(Step::StartDiagnostics, diagnostics.error());
+  WithinBudget(raw, Step::Diagnostics, [&] {
+    base::Status diagnostics = s.run([&](lockdown::Client& client) { return readDiagnostics(raw, client); });
+    if (!diagnostics.ok()) raw.fail(Step::StartDiagnostics, diagnostics.error());
+  });
 
   report(progress, Step::Analytics);
-  readAnalytics(raw, s);
+  WithinBudget(raw, Step::Analytics, [&] { readAnalytics(raw, s); });
   report(progress, Step::Apps);
-  readApps(raw, s);
+  WithinBudget(raw, Step::Apps, [&] { readApps(raw, s); });
   report(progress, Step::Jailbreak);
-  readAFC2(raw, s);
+  WithinBudget(raw, Step::Jailbreak, [&] { readAFC2(raw, s); });
   report(progress, Step::Profiles);
-  readProfiles(raw, s);
+  WithinBudget(raw, Step::Profiles, [&] { readProfiles(raw, s); });
 
   raw.scrub();
   s.close();
@@ -276,9 +279,11 @@ base::Result<RawData> Collect(const Opener& opener, const Progress& progress) {
 base::Result<RawData> CollectInfo(const Opener& opener) {
   session s(opener);
   RawData raw;
-  TRY(raw.readLockdown(s));
-  base::Status read = s.run([&](lockdown::Client& client) { return readDiagnosticsInfo(raw, client); });
-  if (!read.ok()) raw.fail(Step::StartDiagnostics, read.error());
+  TRY(WithinBudget(raw, Step::DeviceInfo, [&] { return raw.readLockdown(s); }));
+  WithinBudget(raw, Step::Diagnostics, [&] {
+    base::Status read = s.run([&](lockdown::Client& client) { return readDiagnosticsInfo(raw, client); });
+    if (!read.ok()) raw.fail(Step::StartDiagnostics, read.error());
+  });
   raw.scrub();
   s.close();
   return raw;

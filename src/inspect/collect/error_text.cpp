@@ -6,6 +6,7 @@
 
 #include "inspect/collect/open_device.h"
 #include "inspect/collect/step.h"
+#include "inspect/collect/step_budget.h"
 #include "locales/format.h"
 #include "lockdown/errors.h"
 #include "services/errors.h"
@@ -74,6 +75,9 @@ std::string ErrorText(std::string_view lang, const base::Error& err) {
   if (const StepError* step = base::As<StepError>(err)) {
     return locales::Format(lang, "stepFailed",
                            {{"step", StepText(step->step, lang, step->Target)}, {"error", ErrorText(lang, step->Err)}});
+  }
+  if (const TimeBudgetSpent* budget = base::As<TimeBudgetSpent>(err)) {
+    return locales::Format(lang, "errorTimeBudget", {{"seconds", budget->Seconds}});
   }
   if (base::Is(err, usbmux::ErrUsbmuxdUnreachable)) {
     return locales::Format(lang, "withNote",

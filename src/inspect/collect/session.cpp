@@ -1,6 +1,7 @@
 #include "inspect/collect/session.h"
 
 #include "inspect/collect/step.h"
+#include "base/time_budget.h"
 
 namespace inspect {
 
@@ -17,6 +18,9 @@ base::Result<lockdown::Client*> session::client() {
 }
 
 base::Status session::run(const Work& work) {
+  // Once the step's time budget is spent, nothing more is asked, nor is a
+  // new session opened for it (step_budget.h).
+  if (base::BudgetSpent()) return base::Error::Timeout("time budget spent");
   lockdown::Client* c = TRY(client());
   base::Status first = work(*c);
   if (first.ok() || !c->Broken() || isTimeout(first.error())) return first;
