@@ -119,6 +119,13 @@ base::Status AFC::readChunks(uint64_t handle, uint64_t limit, std::vector<uint8_
   while (out.size() < limit) {
     AFCPacket answer = TRY(roundTrip(kAFCOpFileRead, request));
     if (answer.data.empty()) break;
+    // More than was asked for is no answer to the request: a hostile phone
+    // could otherwise make every read fill the largest packet.
+    if (answer.data.size() > kReadChunk) {
+      m_broken = true;
+      return base::Error("afc: " + std::to_string(answer.data.size()) + " bytes in answer to a read of " +
+                         std::to_string(kReadChunk));
+    }
     out.insert(out.end(), answer.data.begin(), answer.data.end());
   }
   return base::Ok();

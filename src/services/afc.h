@@ -46,7 +46,9 @@ class AFC {
   // Returns the file's bytes, reading 1 MiB chunks while fewer than limit
   // bytes have arrived (the last chunk may pass the limit). Fails with "afc
   // open %s: %w", "afc open %s: no handle", or "afc read %s: %w"; a failed
-  // read still returns the bytes read so far in `partial` when given.
+  // read still returns the bytes read so far in `partial` when given. An
+  // answer with more bytes than the chunk asked for fails the read with
+  // "afc: %d bytes in answer to a read of %d" and breaks the client.
   base::Result<std::vector<uint8_t>> ReadFile(const std::string& path, uint64_t limit,
                                               std::vector<uint8_t>* partial = nullptr);
 

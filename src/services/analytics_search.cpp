@@ -30,7 +30,17 @@ void noteBreak(const AFC& afc, const base::Error& err, std::optional<base::Error
   if (afc.Broken() && !brokenBy) brokenBy = err;
 }
 
-void listDir(AFC& afc, const std::string& dir, AnalyticsScan& scan, std::vector<cand>& found,
+// A log's name before it is asked about: the date in its name, or
+// kUndated.
+struct named {
+  std::string path;
+  std::string name;
+  std::chrono::system_clock::time_point date;
+};
+
+constexpr auto kUndated = std::chrono::system_clock::time_point::min();
+
+void listDir(AFC& afc, const std::string& dir, AnalyticsScan& scan, std::vector<named>& logs,
              std::optional<base::Error>& brokenBy) {
   auto names = afc.ReadDir(dir);
   if (!names.ok()) return noteBreak(afc, names.error(), brokenBy);
@@ -38,21 +48,32 @@ void listDir(AFC& afc, const std::string& dir, AnalyticsScan& scan, std::vector<
   scan.Total[dir] = static_cast<int64_t>(names->size());
   scan.Listing[dir].assign(names->begin(), names->begin() + std::min(names->size(), kListingKept));
   for (const std::string& name : *names) {
-    if (!isAnalyticsLog(name)) continue;
-    const std::string path = joinPath(dir, name);
-    auto info = afc.Stat(path);
+    if (isAnalyticsLog(name)) logs.push_back(named{joinPath(dir, name), name, logDate(name, kUndated)});
+  }
+}
+
+// Asks about the newest kMaxLogsAsked logs by the dates in their names,
+// then those without a date, so that a phone that lists a million logs
+// cannot make the search ask a million questions.
+std::vector<cand> statNewest(AFC& afc, std::vector<named> logs, std::optional<base::Error>& brokenBy) {
+  std::stable_sort(logs.begin(), logs.end(), [](const named& a, const named& b) { return a.date > b.date; });
+  if (logs.size() > kMaxLogsAsked) logs.resize(kMaxLogsAsked);
+  std::vector<cand> found;
+  for (const named& log : logs) {
+    auto info = afc.Stat(log.path);
     if (!info.ok()) {
       noteBreak(afc, info.error(), brokenBy);
       continue;
     }
-    if (!info->IsDir) found.push_back(cand{path, logDate(name, info->ModTime), info->Size});
+    if (!info->IsDir) found.push_back(cand{log.path, logDate(log.name, info->ModTime), info->Size});
   }
+  return found;
 }
 
 std::vector<cand> listAll(AFC& afc, AnalyticsScan& scan, std::optional<base::Error>& brokenBy) {
-  std::vector<cand> found;
-  for (const char* dir : kReportDirs) listDir(afc, dir, scan, found, brokenBy);
-  return found;
+  std::vector<named> logs;
+  for (const char* dir : kReportDirs) listDir(afc, dir, scan, logs, brokenBy);
+  return statNewest(afc, std::move(logs), brokenBy);
 }
 
 bool holdsBattery(const BatteryValues& values) {

@@ -33,9 +33,14 @@ struct AnalyticsScan {
 inline constexpr size_t kListingKept = 200;
 inline constexpr int64_t kMaxLogBytes = 32ll * 1024 * 1024;
 inline constexpr int kMaxLogsRead = 15;
+// The most logs asked about (their size and date): a phone keeps one or
+// two a day, and only the newest fifteen are read.
+inline constexpr size_t kMaxLogsAsked = 200;
 
 // Lists "/", "/Analytics" and "/Retired" (filling Listing and Total; a
-// directory that cannot be listed is skipped), then reads the newest logs (at most 15, none above 32 MiB) and returns the
+// directory that cannot be listed is skipped), asks about the newest 200
+// logs by the dates in their names (then those without one), then reads the
+// newest logs (at most 15, none above 32 MiB) and returns the
 // values of the first that holds "MaximumCapacityPercent" or "CycleCount".
 // Fails with ErrNoAnalyticsLogs when there is no log, ErrNoBatteryRecords
 // when none holds values; but when the AFC connection broke on the way, the

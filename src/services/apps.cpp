@@ -1,5 +1,7 @@
 #include "services/apps.h"
 
+#include <limits>
+
 #include "plistx/framed.h"
 #include "services/plist_text.h"
 
@@ -15,6 +17,16 @@ plistx::Dictionary browseRequest() {
   return {{"Command", "Browse"}, {"ClientOptions", std::move(options)}};
 }
 
+// Static and dynamic size together, held at the largest or smallest size
+// instead of overflowing: the phone chooses both numbers.
+int64_t diskUsage(const plistx::Dictionary& entry) {
+  const int64_t staticSize = plistx::Int(plistx::Get(entry, "StaticDiskUsage"));
+  const int64_t dynamicSize = plistx::Int(plistx::Get(entry, "DynamicDiskUsage"));
+  int64_t total;
+  if (!__builtin_add_overflow(staticSize, dynamicSize, &total)) return total;
+  return staticSize > 0 ? std::numeric_limits<int64_t>::max() : std::numeric_limits<int64_t>::min();
+}
+
 }  // namespace
 
 App appFrom(const plistx::Dictionary& entry) {
@@ -24,7 +36,7 @@ App appFrom(const plistx::Dictionary& entry) {
   if (app.Name.empty()) app.Name = textAt(entry, "CFBundleName");
   app.Version = textAt(entry, "CFBundleShortVersionString");
   app.Type = textAt(entry, "ApplicationType");
-  app.DiskUsage = plistx::Int(plistx::Get(entry, "StaticDiskUsage")) + plistx::Int(plistx::Get(entry, "DynamicDiskUsage"));
+  app.DiskUsage = diskUsage(entry);
   return app;
 }
 

@@ -23,7 +23,7 @@ struct App {
   std::string Name;      // CFBundleDisplayName when non-empty, else CFBundleName
   std::string Version;   // CFBundleShortVersionString
   std::string Type;      // ApplicationType: "User", "System", …
-  int64_t DiskUsage = 0;  // StaticDiskUsage + DynamicDiskUsage, bytes
+  int64_t DiskUsage = 0;  // StaticDiskUsage + DynamicDiskUsage, bytes (held at the int64 limits)
 };
 
 // Reads one app out of a CurrentList element.

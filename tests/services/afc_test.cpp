@@ -78,6 +78,24 @@ TEST(AFCTest, ReadFileStopsOnceTheLimitIsReached) {
   EXPECT_EQ(device.Count(kAFCOpFileRead), 2);
 }
 
+// A read answered with one byte more than the chunk asked for is refused,
+// and the client is broken: the phone does not follow the protocol.
+TEST(AFCTest, ReadThatReturnsMoreThanAskedIsRefused) {
+  FakeAFCDevice device;
+  device.AddFile("/f", {"x", 0, -1});
+  device.SetOverride([](const FakeAFCDevice::Request& r) -> std::optional<std::vector<uint8_t>> {
+    if (r.operation != kAFCOpFileRead) return std::nullopt;
+    return AFCAnswer(r.number, kOpData, {}, std::string(AFC::kReadChunk + 1, 'z'));
+  });
+  AFC afc(device.Start());
+  auto read = afc.ReadFile("/f", 32 * 1024 * 1024);
+  ASSERT_FALSE(read.ok());
+  EXPECT_EQ(read.error().Text(), "afc read /f: afc: 1048577 bytes in answer to a read of 1048576");
+  EXPECT_TRUE(afc.Broken());
+  afc.Close();
+  device.Finish();
+}
+
 TEST(AFCTest, StatusErrorIsWrappedAndLeavesClientUsable) {
   FakeAFCDevice device;
   device.AddDir("/", {"x"});

@@ -76,6 +76,30 @@ TEST(SearchAnalyticsTest, ReadsFifteenLogsAtMostAndSkipsOversizedOnes) {
   EXPECT_EQ(device.Count(kAFCOpFileOpen), 15);
 }
 
+// A phone that lists a thousand logs is asked about the newest 200 only,
+// by the dates in their names; the one log without a date comes last.
+TEST(SearchAnalyticsTest, AsksAboutTwoHundredLogsAtMost) {
+  FakeAFCDevice device;
+  std::vector<std::string> names{"Analytics-undated.ips"};
+  for (int i = 0; i < 1000; ++i) {
+    char name[64];
+    std::snprintf(name, sizeof name, "Analytics-%04d-05-01-093015.ips", 1100 + i);
+    names.push_back(name);
+  }
+  device.AddDir("/Analytics", names);
+  device.AddFile("/Analytics/Analytics-2099-05-01-093015.ips", {kWithValues, 0, -1});
+  device.AddFile("/Analytics/Analytics-1900-05-01-093015.ips", {kWithValues, 0, -1});
+  AFC afc(device.Start());
+  AnalyticsScan scan;
+  auto found = searchAnalytics(afc, scan);
+  ASSERT_TRUE(found.ok()) << found.error().Text();
+  EXPECT_EQ(found->File, "/Analytics/Analytics-2099-05-01-093015.ips");
+  afc.Close();
+  device.Finish();
+  EXPECT_EQ(device.Count(kAFCOpGetFileInfo), 200);
+  EXPECT_EQ(scan.Total["/Analytics"], 1001);
+}
+
 TEST(SearchAnalyticsTest, NoLogsKeepsTheListing) {
   FakeAFCDevice device;
   std::vector<std::string> names;

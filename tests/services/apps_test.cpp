@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "fake_service_peer.h"
 
 namespace services {
@@ -52,6 +54,14 @@ TEST(BrowseAppsTest, PagesArriveInOrderUntilComplete) {
   const plistx::Value* attributes = plistx::Get(*options, "ReturnAttributes");
   ASSERT_TRUE(attributes && attributes->AsArray());
   EXPECT_EQ(attributes->AsArray()->size(), 7u);
+}
+
+TEST(AppFromTest, SizesThatOverflowAreHeldAtTheLimits) {
+  constexpr int64_t kMax = std::numeric_limits<int64_t>::max(), kMin = std::numeric_limits<int64_t>::min();
+  EXPECT_EQ(appFrom(app("big", "", "", kMax)).DiskUsage, kMax) << "2^63-1 plus a dynamic size of 24";
+  Dictionary negative = app("neg", "", "", kMin);
+  negative["DynamicDiskUsage"] = int64_t{-1};
+  EXPECT_EQ(appFrom(negative).DiskUsage, kMin);
 }
 
 TEST(BrowseAppsTest, FailuresKeepTheAppsReceived) {
