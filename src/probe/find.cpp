@@ -16,25 +16,30 @@ const RE2& serialField() {
   return pattern;
 }
 
-void walk(const plistx::Value& value, const std::string& path, std::vector<Hit>& hits) {
+// A name in a path: the device chooses its names, and a path repeats every
+// name above it, so a long one would be copied into every hit below it.
+std::string pathPart(std::string_view name) { return "/" + CutText(std::string(name), kMaxPathNameChars); }
+
+void walk(const plistx::Value& value, const std::string& path, int depth, std::vector<Hit>& hits) {
+  if (depth > kMaxFindDepth) return;
   if (const plistx::Array* items = value.AsArray()) {
-    for (const plistx::Value& item : *items) walk(item, path, hits);
+    for (const plistx::Value& item : *items) walk(item, path, depth + 1, hits);
     return;
   }
   const plistx::Dictionary* dict = value.AsDict();
   if (!dict) return;
   std::string here = path;
   const plistx::Value* name = plistx::Get(*dict, "IORegistryEntryName");
-  if (name && name->IsString()) here += "/" + *name->AsString();
+  if (name && name->IsString()) here += pathPart(*name->AsString());
   // Dictionaries keep their keys in byte order.
   for (const auto& [key, child] : *dict) {
     if (key.view() == "IORegistryEntryChildren") {
-      walk(child, here, hits);
+      walk(child, here, depth + 1, hits);
       continue;
     }
-    const std::string at = here + "/" + key.str();
+    const std::string at = here + pathPart(key.view());
     if (RE2::PartialMatch(key.view(), serialField())) hits.push_back({at, inspect::FormatValue(child)});
-    if (child.IsDict() || child.IsArray()) walk(child, at, hits);
+    if (child.IsDict() || child.IsArray()) walk(child, at, depth + 1, hits);
   }
 }
 
@@ -42,7 +47,7 @@ void walk(const plistx::Value& value, const std::string& path, std::vector<Hit>&
 
 std::vector<Hit> Find(const plistx::Value& value) {
   std::vector<Hit> hits;
-  walk(value, "", hits);
+  walk(value, "", 0, hits);
   return hits;
 }
 

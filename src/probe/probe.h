@@ -67,7 +67,8 @@ extern const char* const kSerialFieldPattern;
 // of them in one MobileGestalt request.
 std::vector<KeyResult> probeKeys(lockdown::Client& client, services::DiagnosticsClient& diagnostics);
 
-// Runs the probe and writes the property list to path (0644). Fails
+// Runs the probe and writes the property list to path (readable by its
+// owner only, replaced whole or not at all: base::WriteFile). Fails
 // without a report when the relay cannot be opened; an encoding or write
 // error comes with the report filled.
 base::Status Probe(lockdown::Client& client, const std::string& path, Report& report);
@@ -77,7 +78,18 @@ base::Status Probe(lockdown::Client& client, const std::string& path, Report& re
 std::string Summary(const Report& report, size_t limit);
 
 // Every field under value whose name matches kSerialFieldPattern, with its
-// path of registry entry names and keys.
+// path of registry entry names and keys. The device chooses the names and
+// the nesting, so each name in a path is cut to kMaxPathNameChars and
+// nothing nested deeper than kMaxFindDepth containers is walked.
 std::vector<Hit> Find(const plistx::Value& value);
+
+// A real registry nests entries some twenty deep (two containers each: the
+// entry and its children) and names them in a few dozen characters.
+inline constexpr int kMaxFindDepth = 100;
+inline constexpr size_t kMaxPathNameChars = 100;
+
+// The first limit characters (code points) of text and "…" when it is
+// longer. Bytes that are not UTF-8 count as one character each.
+std::string CutText(const std::string& text, size_t limit);
 
 }  // namespace probe

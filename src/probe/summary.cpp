@@ -8,9 +8,13 @@
 namespace probe {
 namespace {
 
-// The first limit characters (code points) and "…" when the text is longer.
-// Bytes that are not UTF-8 count as one character each.
-std::string cut(const std::string& text, size_t limit) {
+// Values and names read from the device, cut and made safe to print: the
+// summary is meant to be read in a terminal.
+std::string shown(const std::string& text, size_t limit) { return inspect::TerminalSafe(CutText(text, limit)); }
+
+}  // namespace
+
+std::string CutText(const std::string& text, size_t limit) {
   size_t at = 0, count = 0;
   while (at < text.size() && count < limit) {
     char32_t cp;
@@ -22,12 +26,6 @@ std::string cut(const std::string& text, size_t limit) {
   return text.substr(0, at) + "…";
 }
 
-// Values and names read from the device, cut and made safe to print: the
-// summary is meant to be read in a terminal.
-std::string shown(const std::string& text, size_t limit) { return inspect::TerminalSafe(cut(text, limit)); }
-
-}  // namespace
-
 std::string Summary(const Report& report, size_t limit) {
   std::string out = "== Keys\n";
   for (const KeyResult& k : report.Keys) {
@@ -36,7 +34,7 @@ std::string Summary(const Report& report, size_t limit) {
   }
   out += "\n== Queries\n";
   for (const Result& r : report.Queries) {
-    out += fmt::format("{:<45} {:<20} {} properties\n", r.Query.String(), inspect::TerminalSafe(r.Status), r.Props);
+    out += fmt::format("{:<45} {:<20} {} properties\n", r.Query.String(), shown(r.Status, limit), r.Props);
   }
   out += "\n== Fields that look like serial numbers or factory configuration\n";
   for (const Result& r : report.Queries) {

@@ -46,6 +46,26 @@ TEST(Find, WalksEntriesByNameAndMatchesFieldNames) {
   EXPECT_TRUE(Find(plistx::Value("SerialNumber")).empty());
 }
 
+// The device chooses names and nesting: a registry 200 entries deep whose
+// names run to 10,000 characters once gave every hit a path of megabytes.
+TEST(Find, PathsStayShortAndNestingIsBounded) {
+  const std::string longName(10000, 'n');
+  plistx::Value entry = Dictionary{{"IORegistryEntryName", "leaf"}, {"SerialNumber", "S"}};
+  for (int level = 0; level < 200; ++level) {
+    entry = Dictionary{{"IORegistryEntryName", level == 199 ? longName : "e"},
+                       {"SerialNumber", std::to_string(level)},
+                       {"IORegistryEntryChildren", Array{std::move(entry)}}};
+  }
+  const std::vector<Hit> hits = Find(entry);
+  // Two containers per entry: the top 50 entries are walked, no deeper.
+  // Children come first ("IORegistryEntryChildren" sorts before the rest).
+  ASSERT_EQ(hits.size(), 51u);
+  EXPECT_EQ(hits.back().Path, "/" + std::string(kMaxPathNameChars, 'n') + "…/SerialNumber");
+  EXPECT_EQ(hits.back().Value, "199");
+  EXPECT_EQ(hits.front().Value, "149");
+  for (const Hit& hit : hits) EXPECT_LE(hit.Path.size(), 103 + 51 * 2 + 13u) << hit.Value;
+}
+
 TEST(Summary, LayoutCutsAndEscapes) {
   Report report;
   report.Keys = {{"lockdown", "SerialNumberX", "ok", std::string(300, 'a')},
