@@ -610,6 +610,20 @@ TEST_F(BatteryTest, ALogAloneMakesABattery) {
   EXPECT_FALSE(run(raw).battery);
 }
 
+// A capture chooses its own time and its log's date: the latest time there
+// is and a log from just before 1970 once overflowed the log's age.
+TEST_F(BatteryTest, LogAgeAtTheEndsOfTimeDoesNotOverflow) {
+  RawData raw;
+  raw.Root = Dictionary{{"ProductType", "iPhone14,5"}};
+  raw.Analytics = analyticsLog(Time(nanoseconds(-1)), {{"MaximumCapacityPercent", 91}});
+  const Report report = Analyze(raw, Time(Time::duration::max()), "en");
+  ASSERT_FALSE(report.Checks.empty());
+  const Check* health = nullptr;
+  for (const Check& c : report.Checks) health = c.Title == "Battery health" ? &c : health;
+  ASSERT_NE(health, nullptr);
+  EXPECT_NE(health->Detail.find("106,751 days"), std::string::npos) << health->Detail;
+}
+
 TEST_F(BatteryTest, TextsFollowTheReportLanguage) {
   RawData raw = iPhone11();
   (*raw.BatteryReg)["NominalChargeCapacity"] = 2476;

@@ -32,8 +32,10 @@ Check batteryCheck(const analysis& a, std::string_view titleKey, Status status, 
 
 // Whole days the log is older than the report, when more than two weeks.
 std::optional<int64_t> logAgeDays(const analysis& a, const Battery& b) {
-  if (IsZero(b.LogDate) || a.now - b.LogDate <= kLogCurrentFor) return std::nullopt;
-  return floor<days>(a.now - b.LogDate).count();
+  if (IsZero(b.LogDate)) return std::nullopt;
+  const auto age = Elapsed(b.LogDate, a.now);
+  if (age <= kLogCurrentFor) return std::nullopt;
+  return floor<days>(age).count();
 }
 
 // Where the health figure comes from, in words.
