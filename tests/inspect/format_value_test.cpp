@@ -117,9 +117,21 @@ TEST(TerminalSafe, ControlsAndOverridesBecomeVisible) {
       {"\xe2\x81\xa6x\xe2\x81\xa9", "\\u2066x\\u2069"},
       {"line\xe2\x80\xa8sep", "line\\u2028sep"},
       {"bad\x9b" "byte\xff", "bad\\x9bbyte\\xff"},  // not UTF-8: 0x9b alone is CSI on 8-bit terminals
-      {"back\\slash · 中文", "back\\slash · 中文"},
+      {"\xe2\x80\x8eltr\xe2\x80\x8frtl\xd8\x9c", "\\u200eltr\\u200frtl\\u061c"},  // direction marks
+      // A name typed with a literal "\n" must not read as an escaped break.
+      {"Anna\\n[Pass] · 中文", "Anna\\\\n[Pass] · 中文"},
   };
   for (const Case& c : cases) EXPECT_EQ(TerminalSafe(c.in), c.want) << c.want;
+}
+
+TEST(TerminalSafe, VeryLongTextsAreCutWithAMark) {
+  const std::string atLimit(kMaxTerminalChars, 'x');
+  EXPECT_EQ(TerminalSafe(atLimit), atLimit);
+  std::string longer;
+  for (size_t i = 0; i <= kMaxTerminalChars; ++i) longer += "中";
+  std::string cut;
+  for (size_t i = 0; i < kMaxTerminalChars; ++i) cut += "中";
+  EXPECT_EQ(TerminalSafe(longer), cut + "…");
 }
 
 TEST(TimeText, UTCLocalAndYearOne) {
