@@ -2,6 +2,8 @@
 
 #include <fmt/format.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
 #include <strings.h>
 
 #include <algorithm>
@@ -104,6 +106,19 @@ DaemonAddress Address() {
   if (value.size() > 5 && strncasecmp(value.c_str(), "unix:", 5) == 0) return {"unix", value.substr(5)};
   if (value.find(':') != std::string::npos) return {"tcp", value};
   return {"unix", value};
+}
+
+bool LeavesThisComputer(const DaemonAddress& where) {
+  if (where.network != "tcp") return false;
+  std::string host = where.address.substr(0, where.address.rfind(':'));
+  if (host.size() >= 2 && host.front() == '[' && host.back() == ']') host = host.substr(1, host.size() - 2);
+  // An empty host is dialled as 127.0.0.1.
+  if (host.empty() || strcasecmp(host.c_str(), "localhost") == 0) return false;
+  in_addr v4{};
+  if (inet_pton(AF_INET, host.c_str(), &v4) == 1) return (ntohl(v4.s_addr) >> 24) != 127;
+  in6_addr v6{};
+  if (inet_pton(AF_INET6, host.c_str(), &v6) == 1) return !IN6_IS_ADDR_LOOPBACK(&v6);
+  return true;
 }
 
 base::Result<std::unique_ptr<Conn>> Dial() {

@@ -68,6 +68,11 @@ struct DaemonAddress {
 };
 DaemonAddress Address();
 
+// True when the address is reached over TCP on another computer than this
+// one (anything but localhost and the loopback addresses 127.0.0.0/8 and
+// ::1). Pair records, private keys included, then travel unencrypted.
+bool LeavesThisComputer(const DaemonAddress& where);
+
 // One connection to the daemon.
 class Conn {
  public:

@@ -42,6 +42,22 @@ TEST(Address, ReadsTheEnvironmentVariable) {
   ::unsetenv("USBMUXD_SOCKET_ADDRESS");
 }
 
+TEST(Address, LeavesThisComputerOnlyOverTCPBeyondLoopback) {
+  const struct {
+    const char* network;
+    const char* address;
+    bool leaves;
+  } cases[] = {
+      {"unix", "/var/run/usbmuxd", false}, {"tcp", "127.0.0.1:27015", false}, {"tcp", "127.8.9.1:27015", false},
+      {"tcp", "localhost:27015", false},   {"tcp", "[::1]:27015", false},     {"tcp", ":27015", false},
+      {"tcp", "192.168.1.20:27015", true}, {"tcp", "[fe80::1]:27015", true},  {"tcp", "mux.example:27015", true},
+      {"tcp", "128.0.0.1:27015", true},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(usbmux::LeavesThisComputer({c.network, c.address}), c.leaves) << c.address;
+  }
+}
+
 TEST(ListDevices, PutsUSBFirstFallsBackToSerialAndDropsNamelessEntries) {
   FakeDaemon daemon([](const plistx::Dictionary&) {
     plistx::Array list{
