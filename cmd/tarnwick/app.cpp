@@ -5,6 +5,7 @@
 #include <csignal>
 #include <cstdio>
 #include <ctime>
+#include <new>
 
 #include "base/version.h"
 #include "devtable/startup.h"
@@ -64,19 +65,34 @@ void loadDeviceTable(const std::string& systemLang) {
   });
 }
 
+// Says once, before a mode that opens devices, when their pair records
+// would cross the network unencrypted.
+void warnOfRemoteDaemon(const std::string& lang) {
+  const usbmux::DaemonAddress where = usbmux::Address();
+  if (!usbmux::LeavesThisComputer(where)) return;
+  printErr(inspect::TerminalSafe(locales::Format(lang, "cliPairRecordsInClear", {{"address", where.address}})) + "\n");
+}
+
 // Runs the first mode that applies: listing, probe, inspection, window.
 int runMode(const ParsedFlags& flags, const std::string& lang, const std::string& systemLang,
             const std::vector<FlagSpec>& specs) {
   if (flags.bools.at("list")) return run(lang, ListDevices(stdout));
   const std::string& dump = flags.strings.at("dump-ioreg");
-  if (!dump.empty()) return run(lang, dumpIORegistry(lang, flags.strings.at("udid"), dump));
+  if (!dump.empty()) {
+    warnOfRemoteDaemon(lang);
+    return run(lang, dumpIORegistry(lang, flags.strings.at("udid"), dump));
+  }
   const InspectOptions options{lang, flags.strings.at("udid"), flags.bools.at("json"), flags.strings.at("save"),
                                flags.strings.at("load")};
-  if (flags.bools.at("report") || options.json) return run(lang, cli(options));
+  if (flags.bools.at("report") || options.json) {
+    if (options.loadPath.empty()) warnOfRemoteDaemon(lang);
+    return run(lang, cli(options));
+  }
   if (!options.savePath.empty() || !options.loadPath.empty()) {
     printErr(locales::Format(systemLang, "cliCaptureNeedsReport") + "\n" + Usage(kProgram, specs));
     return 2;
   }
+  warnOfRemoteDaemon(lang);
   return gui::Run(lang, flags.strings.at("lang").empty() ? gui::LanguageSource::System : gui::LanguageSource::Flag);
 }
 
@@ -113,7 +129,13 @@ int Run(const std::vector<std::string>& args) {
   loadDeviceTable(systemLang);
   const std::string lang = resolveLanguage(flags.strings.at("lang"));
 
-  return runMode(flags, lang, systemLang, specs);
+  // Decoders keep hostile input within budgets, but memory can run short
+  // anyway: that is an error like any other, not an abort.
+  try {
+    return runMode(flags, lang, systemLang, specs);
+  } catch (const std::bad_alloc&) {
+    return fail(lang, base::Error("out of memory"));
+  }
 }
 
 }  // namespace cli

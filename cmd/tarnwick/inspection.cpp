@@ -105,7 +105,7 @@ base::Status cli(const InspectOptions& o) {
   // The capture is written before the report, so that the evidence is kept
   // even when the report cannot be; either failure ends with an error.
   const base::Status saved = o.savePath.empty() ? base::Ok() : save(o, capture);
-  const inspect::Report report = inspect::Analyze(capture.Raw, capture.Time, o.lang);
+  const inspect::Report report = inspect::Analyze(capture.Raw, capture.Time, o.lang, o.loadPath);
   const base::Status printed = print(o, report);
   if (!printed.ok() && !saved.ok()) {
     return base::Error::WithCauses(saved.error().Text() + "; " + printed.error().Text(),

@@ -103,6 +103,22 @@ TEST(Program, VersionFlagsPrintTheVersion) {
   EXPECT_NE(help.err.find("  -version\n    \tprint the program's version\n"), std::string::npos) << help.err;
 }
 
+// A usbmuxd on another computer gets the pair records in the clear: said
+// once, before anything is sent. (The port is no number, so nothing is
+// dialled: the test sends nothing beyond this computer.)
+TEST(Program, RemoteDaemonIsToldOfOnce) {
+  const std::string remote = "USBMUXD_SOCKET_ADDRESS=tcp://192.0.2.7:no-port";
+  auto r = RunProgram(kTarnwick, {"-report"}, with(kEnglish, {remote}));
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err.substr(0, r.err.find('\n') + 1),
+            "usbmuxd is reached over TCP at 192.0.2.7:no-port: pair records, private keys included, travel "
+            "unencrypted to that address\n");
+  EXPECT_EQ(r.err.find("pair records", r.err.find('\n')), std::string::npos) << r.err;
+
+  auto local = RunProgram(kTarnwick, {"-report"}, with(kEnglish, {kNoDaemon}));
+  EXPECT_EQ(local.err.find("unencrypted"), std::string::npos) << local.err;
+}
+
 TEST(Program, HelpFollowsTheSystemLanguageAndLangOnlyTheMessages) {
   auto help = RunProgram(kTarnwick, {"-h"}, {"LC_ALL=", "LC_MESSAGES=", "LANG=de_DE.UTF-8"});
   EXPECT_EQ(help.status, 0);

@@ -7,6 +7,7 @@
 // (read every changed one before committing it: they are the product's face).
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -107,6 +108,24 @@ std::vector<std::string> shippedNames() {
 
 class ShippedPhoneReports : public SimulatedPhones, public ::testing::WithParamInterface<std::string> {};
 
+// A report made from a capture says so, in the text's third line and in the
+// JSON's Source; without that label it is the live report. Returns the
+// report without its label, or a note when the label is missing.
+std::string withoutCaptureLabel(const std::string& report, const std::string& capture, bool json) {
+  if (json) {
+    const std::string label = "\"Source\": {\n    \"Kind\": \"capture\",\n    \"File\": \"" + capture + "\"\n  }";
+    const size_t at = report.find(label);
+    if (at == std::string::npos) return "no capture label in the JSON";
+    return report.substr(0, at) + "\"Source\": {\n    \"Kind\": \"device\"\n  }" + report.substr(at + label.size());
+  }
+  const size_t lineStart = report.find('\n', report.find('\n') + 1) + 1;
+  const size_t lineEnd = report.find('\n', lineStart);
+  if (report.substr(lineStart, lineEnd - lineStart).find(capture) == std::string::npos) {
+    return "no capture label in the third line";
+  }
+  return report.substr(0, lineStart) + report.substr(lineEnd + 1);
+}
+
 TEST_P(ShippedPhoneReports, MatchTheExpectedFilesAndTheirCaptures) {
   devicesim::Profile phone = shipped(GetParam());
   // The locked phone as shipped stays locked for ever; here it is unlocked
@@ -134,14 +153,16 @@ TEST_P(ShippedPhoneReports, MatchTheExpectedFilesAndTheirCaptures) {
       }
     }
   }
-  // The capture of the first run gives every report again, byte for byte.
+  // The capture of the first run gives every report again, byte for byte,
+  // but for the label that says where it came from.
   for (const char* lang : kLanguages) {
     for (const std::string format : {"report", "json"}) {
       const Outcome loaded = tarnwick({"-" + format, "-lang", lang, "-load", capture});
       ASSERT_EQ(loaded.status, 0) << loaded.err;
       EXPECT_EQ(loaded.err, "") << "no device, no progress";
       const fs::path golden = kGolden / GetParam() / (std::string(lang) + (format == "json" ? ".json" : ".txt"));
-      EXPECT_EQ(loaded.out, readFile(golden)) << "from the capture: " << golden;
+      EXPECT_EQ(withoutCaptureLabel(loaded.out, capture, format == "json"), readFile(golden))
+          << "from the capture: " << golden;
     }
   }
 }
@@ -312,6 +333,44 @@ TEST_F(SavedPhone, ReportsThatCannotBeWrittenEndWithAnError) {
   EXPECT_EQ(pipe.err, "Error: Could not write the report: Broken pipe\n");
 }
 
+TEST_F(SavedPhone, LoadedReportSaysWhereItCameFrom) {
+  const Outcome text = tarnwick({"-report", "-load", m_capture});
+  ASSERT_EQ(text.status, 0) << text.err;
+  EXPECT_EQ(text.out.substr(0, text.out.find("\n\n")),
+            "iPhone Inspection Report · Tarnwick\nInspected: 2025-03-06 10:30:00\n"
+            "From a saved capture (" + m_capture + "), not read from a device now");
+  EXPECT_EQ(m_report.find("saved capture"), std::string::npos) << "a live report has no such line";
+
+  const Outcome json = tarnwick({"-json", "-load", m_capture});
+  ASSERT_EQ(json.status, 0) << json.err;
+  EXPECT_NE(json.out.find("\"Source\": {\n    \"Kind\": \"capture\",\n    \"File\": \"" + m_capture + "\"\n  },"),
+            std::string::npos);
+}
+
+// A capture saved over the one it was loaded from, under a file-size limit
+// smaller than the capture: the write fails with exit status 1 and a clear
+// message, and the old capture stays whole (it used to be cut to the limit).
+TEST_F(SavedPhone, CaptureSavedOverItselfSurvivesAFailedWrite) {
+  const std::string before = readFile(m_capture);
+  ASSERT_GT(before.size(), 4096u);
+  rlimit saved{};
+  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+  rlimit limited = saved;
+  limited.rlim_cur = 1024;
+  const int devNull = ::open("/dev/null", O_WRONLY);  // no file size limit for the report
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limited), 0);
+  const Outcome r = tarnwick({"-report", "-load", m_capture, "-save", m_capture}, devNull);
+  setrlimit(RLIMIT_FSIZE, &saved);
+  ::close(devNull);
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err, "Error: Could not write the capture " + m_capture + ": write " + m_capture + ": File too large\n");
+  EXPECT_EQ(readFile(m_capture), before);
+  EXPECT_EQ(fs::status(m_capture).permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write);
+  for (const auto& entry : fs::directory_iterator(m_dir)) {
+    EXPECT_EQ(entry.path().filename().string().find(".tmp-"), std::string::npos) << "left behind: " << entry.path();
+  }
+}
+
 // With LANG=C no catalogue language matches and the texts are English: the
 // report says so instead of leaving its language empty.
 TEST_F(SavedPhone, UnmatchedLanguageReportsAsEnglish) {
@@ -366,7 +425,9 @@ TEST_F(SimulatedPhones, ProbeWritesTheListAndItsSummary) {
   const std::string summary = readFile(path + ".txt");
   EXPECT_EQ(summary.rfind("== Keys\nlockdown       SysCfg ", 0), 0u) << summary.substr(0, 200);
   EXPECT_NE(summary.find("\n== Fields that look like serial numbers or factory configuration\n["), std::string::npos);
-  EXPECT_EQ(fs::status(path + ".txt").permissions() & fs::perms::others_write, fs::perms::none);
+  for (const std::string& file : {path, path + ".txt"}) {
+    EXPECT_EQ(fs::status(file).permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write) << file;
+  }
 
   const Outcome failed = tarnwick({"-dump-ioreg", m_dir + "/no/dir/p.plist"});
   EXPECT_EQ(failed.status, 1);

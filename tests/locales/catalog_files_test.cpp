@@ -80,7 +80,8 @@ std::set<Argument> argumentsOf(const std::string& pattern) {
 // instead of a grouped number for the cycle count).
 const std::set<std::string> kChinesePlainNumbers = {
     "profileCount", "healthLogOld", "rawDirectoryEntries", "cliProbing",
-    "partsNewer",   "partsNotNewerDetail", "valueCycles", "serialProblemLength"};
+    "partsNewer",   "partsNotNewerDetail", "valueCycles", "serialProblemLength",
+    "errorTimeBudget"};
 
 std::set<Argument> expectedIn(const std::string& lang, const std::string& key, std::set<Argument> english) {
   // A German date writes day and month with two digits (12.09.2017).
@@ -104,7 +105,7 @@ TEST(CatalogFiles, EnglishHasEveryMessageWithItsMetadata) {
   ASSERT_EQ(en.begin().key(), "@@locale");
   EXPECT_EQ(en["@@locale"], "en");
   // The 468 messages of the first catalogue, then those added after them.
-  EXPECT_EQ(messagesOf(en).size(), 564u);
+  EXPECT_EQ(messagesOf(en).size(), 567u);
 
   std::map<std::string, int> types;
   int metadata = 0;
@@ -142,8 +143,8 @@ TEST(CatalogFiles, EnglishHasEveryMessageWithItsMetadata) {
     for (const auto& arg : argumentsOf(en[message])) used.insert(arg.first);
     EXPECT_EQ(names, used) << message;
   }
-  EXPECT_EQ(metadata, 120);
-  EXPECT_EQ(types, (std::map<std::string, int>{{"String", 119}, {"int", 42}, {"double", 10}}));
+  EXPECT_EQ(metadata, 123);
+  EXPECT_EQ(types, (std::map<std::string, int>{{"String", 121}, {"int", 43}, {"double", 10}}));
 
   // A message without metadata has no placeholder.
   for (const auto& [key, pattern] : messagesOf(en)) {
@@ -212,7 +213,7 @@ INSTANTIATE_TEST_SUITE_P(Translations, TranslationTest, testing::Values("de", "z
                          [](const auto& info) { return info.param == "de" ? "German" : "Chinese"; });
 
 TEST(CatalogFiles, AccessorsCoverAllButTheKeysWithComplexArguments) {
-  EXPECT_EQ(kAccessorCount, 538u);
+  EXPECT_EQ(kAccessorCount, 541u);
   const std::set<std::string_view> withoutAccessor(std::begin(kKeysWithoutAccessor), std::end(kKeysWithoutAccessor));
   const std::set<std::string_view> expected = {
       "valueGB",          "valueCelsius",        "storageValue",        "serialWeek",

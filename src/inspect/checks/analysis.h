@@ -91,8 +91,9 @@ class analysis {
 analysis newAnalysis(const RawData& raw, Time now, std::string_view lang);
 
 // Raw data in, finished report out. Pure: the same inputs give the same
-// report, and raw is never changed.
-Report Analyze(const RawData& raw, Time now, std::string_view lang);
+// report, and raw is never changed. captureFile names the saved capture raw
+// was loaded from (the report then says so); empty for a device read now.
+Report Analyze(const RawData& raw, Time now, std::string_view lang, std::string_view captureFile = {});
 
 // The things to check by hand on the device, in lang.
 std::vector<std::string> manualChecks(std::string_view lang, std::string_view productType);

@@ -45,8 +45,9 @@ void analysis::summary() {
   s.Region = RegionName(regionInfo, lang).value_or(regionInfo);
 }
 
-Report Analyze(const RawData& raw, Time now, std::string_view lang) {
+Report Analyze(const RawData& raw, Time now, std::string_view lang, std::string_view captureFile) {
   analysis a = newAnalysis(raw, now, lang);
+  a.r.CaptureFile = captureFile;
   a.summary();
   a.basics();
   a.identity();

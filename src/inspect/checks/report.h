@@ -117,6 +117,10 @@ struct AppEntry {
 struct Report {
   std::string Lang;
   inspect::Time Time;
+  // The saved capture the report was made from; empty when the device was
+  // read now. Whoever wrote a capture chose its contents and its time, so a
+  // report made from one says so in its header and its JSON.
+  std::string CaptureFile;
   std::string UDID;
   inspect::Summary Summary;
   std::vector<Check> Checks;

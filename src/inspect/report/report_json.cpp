@@ -94,6 +94,7 @@ json reportJSON(const Report& r) {
   out["version"] = base::kVersion;  // the program's, which wrote the report
   out["Lang"] = r.Lang;
   out["Time"] = IsZero(r.Time) ? json(nullptr) : json(RFC3339Local(r.Time));
+  out["Source"] = r.CaptureFile.empty() ? json{{"Kind", "device"}} : json{{"Kind", "capture"}, {"File", r.CaptureFile}};
   out["UDID"] = r.UDID;
   out["Summary"] = summaryJSON(r.Summary);
   out["Sections"] = listOf(r.Sections, [](const Section& s) {

@@ -43,6 +43,7 @@ std::string verdictLine(const Report& r, const locales::Messages& m) {
 void header(const Report& r, const locales::Messages& m, lines& out) {
   out.add(m.ReportTitle());
   out.add(m.ReportTime(LocalDateTime(r.Time)));
+  if (!r.CaptureFile.empty()) out.add(m.ReportFromCapture(r.CaptureFile));
   out.blank();
   const Summary& s = r.Summary;
   out.add(JoinNonEmpty({s.Marketing, s.Capacity, s.ModelNumber}, "  "));
