@@ -275,6 +275,14 @@ class OverviewObjectTest : public QObject {
     opener.opens = false;
     QVERIFY(object.checkWarranty().contains(kCoverageUrl));
 
+    // Only the serial's printable characters reach the clipboard.
+    auto forged = overviewIn("en");
+    forged->Summary.Serial = "F2LX\nK0AA\x1b[2J HG7F\u202e";
+    clipboard.takes = true;
+    opener.opens = true;
+    OverviewObject(forged, nullptr).checkWarranty();
+    QCOMPARE(clipboard.held, QString("F2LXK0AA[2JHG7F"));
+
     auto noSerial = overviewIn("en");
     noSerial->Summary.Serial.clear();
     opener.asked.clear();

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <memory>
+#include <new>
 #include <optional>
 
 #include "device/device.h"
@@ -86,6 +87,17 @@ std::optional<base::Result<ClientPtr>> openTrusted(const TaskLink& link, const u
   }
 }
 
+// A phone whose answers exhaust the memory fails its own task: the exception
+// would otherwise end the program, and with it every other phone's work.
+template <typename Read>
+base::Result<inspect::RawData> memoryFailureAsError(Read&& read) {
+  try {
+    return read();
+  } catch (const std::bad_alloc&) {
+    return base::Error("out of memory while reading the phone");
+  }
+}
+
 }  // namespace
 
 void ConnectTask(const TaskLink& link, const usbmux::Device& device, const Timings& timings) {
@@ -100,7 +112,8 @@ void ConnectTask(const TaskLink& link, const usbmux::Device& device, const Timin
   link.Post([](DeviceState& d) { d.ReadingInfo(); });
 
   if (link.Stopped()) return;
-  base::Result<inspect::RawData> raw = inspect::CollectInfo(inspect::Reuse(std::move(**client), openerFor(link, device)));
+  base::Result<inspect::RawData> raw = memoryFailureAsError(
+      [&] { return inspect::CollectInfo(inspect::Reuse(std::move(**client), openerFor(link, device))); });
   const inspect::Time now = std::chrono::system_clock::now();
   if (!raw.ok()) return fail(link, raw.error());
   auto shared = std::make_shared<const inspect::RawData>(std::move(*raw));
@@ -120,8 +133,9 @@ void InspectTask(const TaskLink& link, const usbmux::Device& device, Unplugged u
   const auto progress = [&link](inspect::Step step) {
     link.Post([step](DeviceState& d) { d.Progress(StepLine::OfStep(step)); });
   };
-  base::Result<inspect::RawData> raw =
-      inspect::Collect(inspect::Reuse(std::move(*client), inspectOpener(link, device, unplugged)), progress);
+  base::Result<inspect::RawData> raw = memoryFailureAsError([&] {
+    return inspect::Collect(inspect::Reuse(std::move(*client), inspectOpener(link, device, unplugged)), progress);
+  });
   const inspect::Time now = std::chrono::system_clock::now();
   if (!raw.ok()) return fail(link, gone(raw.error()));
   // What was read before the phone went is kept, first saying that the

@@ -22,6 +22,17 @@ QVariantList keyFacts(std::string_view lang, const inspect::Overview& o) {
   return rows;
 }
 
+// The serial as the coverage page takes it: its printable ASCII characters
+// only. The phone chooses the text, and a line break or a control character
+// on the clipboard could do more than fill in a form when pasted elsewhere.
+QString printableSerial(const std::string& serial) {
+  std::string kept;
+  for (char c : serial) {
+    if (c > ' ' && c < 0x7f) kept += c;
+  }
+  return Q(kept);
+}
+
 QVariantList sectionList(const std::vector<inspect::Section>& sections) {
   QVariantList list;
   for (const inspect::Section& s : sections) {
@@ -94,9 +105,10 @@ OverviewObject::OverviewObject(std::shared_ptr<const inspect::Overview> overview
 }
 
 QString OverviewObject::checkWarranty() const {
-  if (m_serial.isEmpty()) return {};
+  const QString serial = printableSerial(m_overview->Summary.Serial);
+  if (serial.isEmpty()) return {};
   const std::string& lang = m_overview->Lang;
-  const bool copied = CopyText(m_serial);
+  const bool copied = CopyText(serial);
   const bool opened = CurrentLinkOpener().Open(QUrl(QString::fromLatin1(kCoverageUrl)));
   // Without a browser the address is what the user needs; without the copy, the truth.
   if (!opened) return Q(locales::Format(lang, "toastOpenFailed", {{"url", kCoverageUrl}}));
