@@ -409,7 +409,8 @@ TEST_F(SavedPhone, CapturesThatCannotBeReadOrWrittenAreSaid) {
     const Outcome r = tarnwick(c.args);
     EXPECT_EQ(r.status, c.status) << c.args[2];
     EXPECT_EQ(r.err.rfind(c.errStart, 0), 0u) << r.err;
-    EXPECT_EQ(r.out, c.report ? m_report : "") << c.args[2];
+    EXPECT_EQ(c.report ? withoutCaptureLabel(r.out, m_capture, false) : r.out, c.report ? m_report : "")
+        << c.args[2];
   }
 }
 
