@@ -272,10 +272,14 @@ TEST(Capture, BlobBombIsRefusedWithinBoundedMemory) {
 
 TEST(Capture, FilesRoundTripAndFileErrorsAreSaid) {
   const std::string path = ::testing::TempDir() + "/capture-test.tarnwick";
-  ASSERT_TRUE(SaveCapture(path, everyField(), kTime).ok());
+  auto saved = SaveCapture(path, everyField(), kTime);
+  ASSERT_TRUE(saved.ok());
   auto loaded = LoadCapture(path);
   ASSERT_TRUE(loaded.ok()) << loaded.error().Text();
   EXPECT_EQ(encoded(loaded->Raw), encoded(everyField()));
+  // Saving and loading tell the same digest: that of the file's bytes.
+  EXPECT_EQ(*saved, CaptureDigest(encoded(everyField())));
+  EXPECT_EQ(loaded->Digest, *saved);
 
   auto missing = LoadCapture(path + ".missing");
   ASSERT_FALSE(missing.ok());
@@ -283,6 +287,17 @@ TEST(Capture, FilesRoundTripAndFileErrorsAreSaid) {
   auto device = SaveCapture("/dev/full", everyField(), kTime);
   ASSERT_FALSE(device.ok());
   EXPECT_EQ(device.error().Text(), "write /dev/full: not a regular file");
+}
+
+// The digest is sha256sum's: 64 lower-case hexadecimal digits; the short
+// form its first 32.
+TEST(Capture, DigestIsSHA256OfTheBytes) {
+  const std::string abc = "abc";
+  const std::string digest = CaptureDigest(std::span(reinterpret_cast<const uint8_t*>(abc.data()), abc.size()));
+  EXPECT_EQ(digest, "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad");
+  EXPECT_EQ(ShortDigest(digest), "ba7816bf8f01cfea414140de5dae2223");
+  EXPECT_EQ(CaptureDigest({}), "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855");
+  EXPECT_EQ(decoded(encoded(everyField())).Digest, CaptureDigest(encoded(everyField())));
 }
 
 // Real collections of the shipped phones survive the round trip whole.

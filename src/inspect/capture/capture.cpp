@@ -1,11 +1,13 @@
 #include "inspect/capture/capture.h"
 
 #include <fcntl.h>
+#include <openssl/evp.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
+#include <fmt/format.h>
 #include <limits>
 
 #include "inspect/capture/capture_codec.h"
@@ -65,11 +67,25 @@ base::Result<Capture> DecodeCapture(std::span<const uint8_t> bytes) {
   Capture capture;
   capture.Time = Time(std::chrono::duration_cast<Time::duration>(std::chrono::nanoseconds(plistx::Int(*time))));
   capture.Raw = TRY(capture::DecodeRaw(*raw->AsDict()));
+  capture.Digest = CaptureDigest(bytes);
   return capture;
 }
 
-base::Status SaveCapture(const std::string& path, const RawData& raw, Time time) {
-  return base::WriteFile(path, TRY(EncodeCapture(raw, time)));
+std::string CaptureDigest(std::span<const uint8_t> bytes) {
+  unsigned char digest[EVP_MAX_MD_SIZE];
+  unsigned int size = 0;
+  if (EVP_Digest(bytes.data(), bytes.size(), digest, &size, EVP_sha256(), nullptr) != 1) return {};
+  std::string hex;
+  for (unsigned int i = 0; i < size; ++i) hex += fmt::format("{:02x}", digest[i]);
+  return hex;
+}
+
+std::string ShortDigest(std::string_view digest) { return std::string(digest.substr(0, 32)); }
+
+base::Result<std::string> SaveCapture(const std::string& path, const RawData& raw, Time time) {
+  const std::vector<uint8_t> bytes = TRY(EncodeCapture(raw, time));
+  TRY(base::WriteFile(path, bytes));
+  return CaptureDigest(bytes);
 }
 
 base::Result<Capture> LoadCapture(const std::string& path) {

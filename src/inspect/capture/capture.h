@@ -38,20 +38,34 @@ extern const base::Error ErrCaptureNewer;
 struct Capture {
   inspect::Time Time;
   RawData Raw;
+  // CaptureDigest of the bytes the capture was read from; empty for one that
+  // was never a file.
+  std::string Digest;
 };
+
+// The SHA-256 of a capture's bytes as 64 lower-case hexadecimal digits, the
+// form sha256sum prints. A report made from a capture shows it (shortened by
+// ShortDigest), so that whoever holds both can tell that one was made from
+// the other.
+std::string CaptureDigest(std::span<const uint8_t> bytes);
+
+// The first 32 digits of a digest: 128 bits, still beyond anyone's reach to
+// match with a second capture, and short enough to compare by eye.
+std::string ShortDigest(std::string_view digest);
 
 // The capture as bytes. Fails only when the property-list writer does.
 base::Result<std::vector<uint8_t>> EncodeCapture(const RawData& raw, Time time);
 
-// Reads a capture. Fails with an error that wraps ErrNotCapture,
-// ErrCaptureDamaged (saying which field is wrong) or ErrCaptureNewer (whose
+// Reads a capture and its Digest. Fails with an error that wraps
+// ErrNotCapture, ErrCaptureDamaged (saying which field is wrong) or ErrCaptureNewer (whose
 // text names the version found); never crashes on hostile bytes.
 base::Result<Capture> DecodeCapture(std::span<const uint8_t> bytes);
 
 // Writes the capture to path, readable by its owner only (it holds serial
 // numbers and addresses). The file is replaced whole or not at all, so a
 // capture loaded and saved to the same name survives a failed write.
-base::Status SaveCapture(const std::string& path, const RawData& raw, Time time);
+// Returns the CaptureDigest of what was written.
+base::Result<std::string> SaveCapture(const std::string& path, const RawData& raw, Time time);
 
 // Reads the capture at path; fails as DecodeCapture does, or with the file
 // error. Files above kMaxCaptureBytes are refused as no capture before
