@@ -11,9 +11,9 @@ namespace {
 
 constexpr int kGrid = 24;  // every icon is drawn on a 24 × 24 grid
 
-// The icon's SVG with currentColor replaced by color (opaque; the alpha is
-// applied when painting).
-QByteArray coloured(const QString& name, const QColor& color) {
+}  // namespace
+
+QByteArray IconSVG(const QString& name, const QColor& color) {
   static const QRegularExpression valid("^[a-z][a-z0-9-]*$");
   if (!valid.match(name).hasMatch()) return {};
   QFile file(":/qt/qml/Tarnwick/icons/" + name + ".svg");
@@ -23,8 +23,6 @@ QByteArray coloured(const QString& name, const QColor& color) {
   return svg;
 }
 
-}  // namespace
-
 QImage IconProvider::requestImage(const QString& id, QSize* size, const QSize& requestedSize) {
   const qsizetype slash = id.lastIndexOf('/');
   const QColor color(slash < 0 ? QString() : "#" + id.mid(slash + 1));
@@ -32,7 +30,7 @@ QImage IconProvider::requestImage(const QString& id, QSize* size, const QSize& r
                   requestedSize.height() > 0 ? requestedSize.height() : kGrid);
   if (size) *size = out;
   if (!color.isValid()) return {};
-  QSvgRenderer renderer(coloured(id.left(slash), color));
+  QSvgRenderer renderer(IconSVG(id.left(slash), color));
   if (!renderer.isValid()) return {};
 
   QImage image(out, QImage::Format_ARGB32_Premultiplied);

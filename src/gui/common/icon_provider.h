@@ -4,9 +4,17 @@
 // needs no shader effect, which the software renderer would not draw.
 #pragma once
 
+#include <QByteArray>
+#include <QColor>
 #include <QQuickImageProvider>
+#include <QString>
 
 namespace gui {
+
+// The SVG of icons/<name>.svg drawn in color (opaque; the alpha is applied
+// when painting), on its 24 × 24 grid; empty for an unknown name. The
+// printed report draws its status marks from these too.
+QByteArray IconSVG(const QString& name, const QColor& color);
 
 class IconProvider : public QQuickImageProvider {
  public:

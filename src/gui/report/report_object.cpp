@@ -2,12 +2,11 @@
 
 #include <QVariantMap>
 
-#include <algorithm>
 #include <array>
 #include <map>
 
+#include "gui/common/key_facts.h"
 #include "inspect/text/time_text.h"
-#include "locales/format.h"
 
 namespace gui {
 namespace {
@@ -48,28 +47,11 @@ QVariantList countsOf(const inspect::Report& r) {
   return list;
 }
 
-// The value of the first check titled with the message key's text, or empty.
-std::string checkValue(const inspect::Report& r, const char* key) {
-  const std::string title = locales::Format(r.Lang, key);
-  auto it = std::find_if(r.Checks.begin(), r.Checks.end(), [&](const inspect::Check& c) { return c.Title == title; });
-  return it == r.Checks.end() ? std::string() : it->Value;
-}
-
 QVariantList factsOf(const inspect::Report& r) {
-  const inspect::Summary& s = r.Summary;
-  const std::vector<std::pair<const char*, std::string>> facts{
-      {"fieldModelIdentifier", s.ProductType},
-      {"fieldIOSVersion", s.IOS},
-      {"checkSerial", s.Serial},
-      {"checkRegion", s.Region},
-      {"checkActivation", checkValue(r, "checkActivation")},
-      {"checkFindMy", checkValue(r, "checkFindMy")},
-      {"checkJailbreak", checkValue(r, "checkJailbreak")},
-      {"checkBatteryHealth", checkValue(r, "checkBatteryHealth")},
-      {"checkCycles", checkValue(r, "checkCycles")},
-  };
   QVariantList list;
-  for (const auto& [key, value] : facts) list << QVariantMap{{"key", QString::fromLatin1(key)}, {"value", qs(value)}};
+  for (const KeyFact& fact : KeyFacts(r)) {
+    list << QVariantMap{{"key", QString::fromLatin1(fact.key)}, {"value", qs(fact.value)}};
+  }
   return list;
 }
 

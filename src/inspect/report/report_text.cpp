@@ -6,6 +6,7 @@
 
 #include "inspect/checks/report.h"
 #include "inspect/checks/view.h"
+#include "inspect/report/battery_fields.h"
 #include "inspect/text/terminal_text.h"
 #include "inspect/text/time_text.h"
 #include "locales/messages.h"
@@ -73,19 +74,9 @@ void checks(const Report& r, const locales::Messages& m, lines& out) {
 
 void battery(const Report& r, const locales::Messages& m, lines& out) {
   if (!r.Battery || !r.Battery->Present) return;
-  const Battery& b = *r.Battery;
   out.blank();
   out.add(m.ReportHeading(m.SectionBatteryDetails()));
-  auto field = [&](const std::string& label, const std::string& value) { out.add("  " + m.LabelValue(label, value)); };
-  if (b.HasDesign) field(m.FieldDesignCapacity(), m.ValueMAh(b.DesignCapacity));
-  if (b.HasMax) field(m.FieldFullChargeCapacity(), m.ValueMAh(b.MaxCapacity));
-  if (b.HasCurrentLevel) field(m.FieldChargeLevel(), m.ValuePercent(b.CurrentPercent));
-  if (b.ResistanceMetric > 0) field(m.FieldResistance(), m.ResistanceValue(b.ResistanceMetric));
-  if (b.VoltageMV != 0) field(m.FieldVoltage(), m.ValueMV(b.VoltageMV));
-  if (!b.Serial.empty()) {
-    field(m.FieldBatterySerial(), b.Serial);
-    if (!b.Maker.empty()) field(m.FieldBatteryMaker(), b.Maker);
-  }
+  for (const Field& f : BatteryFields(*r.Battery, r.Lang)) out.add("  " + m.LabelValue(f.Label, f.Value));
 }
 
 void sections(const Report& r, const locales::Messages& m, lines& out) {
