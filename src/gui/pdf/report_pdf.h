@@ -1,0 +1,54 @@
+// The inspection report as a PDF, to hand to a buyer or to print into the
+// box: the verdict in its colour with the counts, the device's key facts,
+// the main issues, every check by category with its factory and read
+// values, the battery details and the report's sections, what to check by
+// hand and what could not be read; the time of the inspection, the program's
+// version and, for a report made from a saved capture, that fact and the
+// capture's digest.
+//
+// Pages are A4 or US Letter (PaperFor), each with the device and its serial
+// number at the top and the page number at the foot. Nothing is cut at a
+// page break: a check with its details, a fact or a list item stays on one
+// page. Fonts are embedded, Chinese in a CJK face. Every text from the
+// device is printed as the characters it holds, with control characters and
+// direction overrides shown as escapes as in the text report.
+#pragma once
+
+#include <QByteArray>
+#include <QPageSize>
+
+#include <string>
+
+#include "base/result.h"
+#include "inspect/checks/report.h"
+
+namespace gui {
+
+// Whether the PDF shows identifiers as read or masked as the window masks
+// them while "Hide serial numbers" is on.
+enum class IdentifierDisplay { Shown, Hidden };
+
+// Where the report's data came from.
+enum class ReportSource { Phone, SavedCapture };
+
+struct PdfOptions {
+  IdentifierDisplay identifiers = IdentifierDisplay::Shown;
+  QPageSize::PageSizeId paper = QPageSize::A4;
+  ReportSource source = ReportSource::Phone;
+  // The CaptureDigest of the capture the report was made from or saved
+  // with; empty when there is none.
+  std::string captureDigest;
+};
+
+// The program's version as the PDF names it ("0.1.0").
+const char* ProgramVersion();
+
+// The PDF's bytes. Needs a QGuiApplication (OffscreenApp starts one where
+// none runs); may run on any thread. Fails only when Qt cannot make a PDF.
+base::Result<QByteArray> ReportPDF(const inspect::Report& report, const PdfOptions& options);
+
+// Writes ReportPDF to path through base::WriteFile. Fails with "make PDF:
+// …" or the writer's error.
+base::Status WriteReportPDF(const inspect::Report& report, const PdfOptions& options, const std::string& path);
+
+}  // namespace gui
