@@ -22,9 +22,10 @@ PACKAGES=(
   qml6-module-qtquick-dialogs qml6-module-qtquick-shapes qml6-module-qtquick-templates
   qml6-module-qtqml-workerscript qml6-module-qttest qml6-module-qt-labs-folderlistmodel
   qml6-module-qt-labs-settings
-  fonts-wqy-microhei
+  fonts-dejavu-core fonts-wqy-microhei
   dpkg-dev file lintian
   python3-jsonschema
+  poppler-utils
 )
 
 install_missing_packages() {

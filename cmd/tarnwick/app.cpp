@@ -34,6 +34,7 @@ std::vector<FlagSpec> flagSpecs(const std::string& lang) {
       {"json", true, help("cliJSON")},        {"udid", false, help("cliUDID")},
       {"dump-ioreg", false, help("cliDump")}, {"lang", false, help("cliLang")},
       {"save", false, help("cliSave")},       {"load", false, help("cliLoad")},
+      {"pdf", false, help("cliPDF")},         {"hide-serials", true, help("cliHideSerials")},
       {"version", true, help("cliVersion")},
   };
 }
@@ -82,13 +83,18 @@ int runMode(const ParsedFlags& flags, const std::string& lang, const std::string
     warnOfRemoteDaemon(lang);
     return run(lang, dumpIORegistry(lang, flags.strings.at("udid"), dump));
   }
-  const InspectOptions options{lang, flags.strings.at("udid"), flags.bools.at("json"), flags.strings.at("save"),
-                               flags.strings.at("load")};
+  const InspectOptions options{lang,
+                               flags.strings.at("udid"),
+                               flags.bools.at("json"),
+                               flags.strings.at("save"),
+                               flags.strings.at("load"),
+                               flags.strings.at("pdf"),
+                               flags.bools.at("hide-serials")};
   if (flags.bools.at("report") || options.json) {
     if (options.loadPath.empty()) warnOfRemoteDaemon(lang);
     return run(lang, cli(options));
   }
-  if (!options.savePath.empty() || !options.loadPath.empty()) {
+  if (!options.savePath.empty() || !options.loadPath.empty() || !options.pdfPath.empty()) {
     printErr(locales::Format(systemLang, "cliCaptureNeedsReport") + "\n" + Usage(kProgram, specs));
     return 2;
   }

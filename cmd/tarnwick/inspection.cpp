@@ -6,8 +6,13 @@
 #include <cerrno>
 #include <cstdlib>
 #include <filesystem>
+#include <string>
+#include <vector>
 
 #include "device/device.h"
+#include "gui/pdf/offscreen_app.h"
+#include "gui/pdf/paper.h"
+#include "gui/pdf/report_pdf.h"
 #include "inspect/checks/analysis.h"
 #include "inspect/capture/capture.h"
 #include "inspect/collect/collect.h"
@@ -29,7 +34,7 @@ base::Result<inspect::Capture> collectLive(const InspectOptions& o) {
   inspect::Opener opener = inspect::Reuse(std::move(opened.client), [dev] { return device::Open(dev); });
   const auto progress = [&](inspect::Step step) { PrintErr("· " + inspect::StepText(step, o.lang) + "\n"); };
   inspect::RawData raw = TRY(inspect::Collect(opener, progress));
-  return inspect::Capture{reportTime(), std::move(raw)};
+  return inspect::Capture{reportTime(), std::move(raw), {}};
 }
 
 // The detail of a damaged capture without the words the message already says.
@@ -52,8 +57,9 @@ base::Result<inspect::Capture> load(const InspectOptions& o) {
   return said(locales::Format(o.lang, "captureUnreadable", {{"path", path}, {"error", err.Text()}}), err);
 }
 
-base::Status save(const InspectOptions& o, const inspect::Capture& capture) {
-  base::Status saved = inspect::SaveCapture(o.savePath, capture.Raw, capture.Time);
+// Writes the capture; returns the digest of what was written.
+base::Result<std::string> save(const InspectOptions& o, const inspect::Capture& capture) {
+  base::Result<std::string> saved = inspect::SaveCapture(o.savePath, capture.Raw, capture.Time);
   if (saved.ok()) return saved;
   return said(locales::Format(o.lang, "captureUnwritten", {{"path", o.savePath}, {"error", saved.error().Text()}}),
               saved.error());
@@ -90,6 +96,36 @@ base::Status print(const InspectOptions& o, const inspect::Report& report) {
   return said(locales::Format(o.lang, "cliWriteFailed", {{"error", written.error().Text()}}), written.error());
 }
 
+// The PDF, laid out without a display: a report is often written from a
+// terminal with no screen at all.
+base::Status writePDF(const InspectOptions& o, const inspect::Report& report, const inspect::Capture& capture) {
+  const gui::OffscreenApp app;
+  const gui::PdfOptions options{
+      o.hideIDs ? gui::IdentifierDisplay::Hidden : gui::IdentifierDisplay::Shown,
+      gui::PaperFor(o.lang, gui::PaperLocale()),
+      o.loadPath.empty() ? gui::ReportSource::Phone : gui::ReportSource::SavedCapture,
+      capture.Digest,
+  };
+  base::Status written = gui::WriteReportPDF(report, options, o.pdfPath);
+  if (written.ok()) return written;
+  return said(locales::Format(o.lang, "pdfUnwritten", {{"path", o.pdfPath}, {"error", written.error().Text()}}),
+              written.error());
+}
+
+// Every failure, in order, as one error; none is success.
+base::Status combined(const std::vector<base::Status>& outcomes) {
+  std::vector<base::Error> errors;
+  std::string text;
+  for (const base::Status& outcome : outcomes) {
+    if (outcome.ok()) continue;
+    text += (text.empty() ? "" : "; ") + outcome.error().Text();
+    errors.push_back(outcome.error());
+  }
+  if (errors.empty()) return base::Ok();
+  if (errors.size() == 1) return errors.front();
+  return base::Error::WithCauses(text, errors);
+}
+
 }  // namespace
 
 inspect::Time reportTime() {
@@ -101,17 +137,23 @@ inspect::Time reportTime() {
 
 base::Status cli(const InspectOptions& o) {
   if (!o.savePath.empty()) TRY(checkSaveTarget(o));
-  const inspect::Capture capture = TRY(o.loadPath.empty() ? collectLive(o) : load(o));
+  inspect::Capture capture = TRY(o.loadPath.empty() ? collectLive(o) : load(o));
   // The capture is written before the report, so that the evidence is kept
-  // even when the report cannot be; either failure ends with an error.
-  const base::Status saved = o.savePath.empty() ? base::Ok() : save(o, capture);
-  const inspect::Report report = inspect::Analyze(capture.Raw, capture.Time, o.lang, o.loadPath);
-  const base::Status printed = print(o, report);
-  if (!printed.ok() && !saved.ok()) {
-    return base::Error::WithCauses(saved.error().Text() + "; " + printed.error().Text(),
-                                   {saved.error(), printed.error()});
+  // even when the report cannot be; every failure ends with an error.
+  std::vector<base::Status> outcomes;
+  if (!o.savePath.empty()) {
+    base::Result<std::string> saved = save(o, capture);
+    if (saved.ok()) capture.Digest = *saved;
+    else outcomes.push_back(saved.error());
   }
-  return printed.ok() ? saved : printed;
+  // The digest that a PDF made from this capture shows, to compare.
+  if (!capture.Digest.empty()) {
+    PrintErr(locales::Format(o.lang, "captureDigest", {{"digest", inspect::ShortDigest(capture.Digest)}}) + "\n");
+  }
+  const inspect::Report report = inspect::Analyze(capture.Raw, capture.Time, o.lang, o.loadPath);
+  outcomes.push_back(print(o, report));
+  if (!o.pdfPath.empty()) outcomes.push_back(writePDF(o, report, capture));
+  return combined(outcomes);
 }
 
 }  // namespace cli

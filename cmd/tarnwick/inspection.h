@@ -1,6 +1,6 @@
 // The -report and -json modes: one inspection of a device (or of a saved
 // capture), printed as text or JSON on standard output, with progress lines
-// on standard error.
+// on standard error; also written as a PDF with -pdf.
 #pragma once
 
 #include <string>
@@ -16,6 +16,8 @@ struct InspectOptions {
   bool json = false;
   std::string savePath;  // -save: also write the capture here
   std::string loadPath;  // -load: analyse this capture instead of a device
+  std::string pdfPath;   // -pdf: also write the report as a PDF here
+  bool hideIDs = false;  // -hide-serials: identifiers masked in the PDF
 };
 
 // Runs one inspection and prints its report. Errors come in the user's

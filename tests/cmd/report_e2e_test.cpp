@@ -1,7 +1,8 @@
 // The built tarnwick against simulated phones: the reports of every shipped
 // phone in every catalogue language compared with the expected files in
-// golden/, saved captures that give the same reports again, the pairing
-// loop's answers, and the ways a report, a capture or a probe can fail.
+// golden/, saved captures that give the same reports again, PDF reports read
+// back with poppler-utils, the pairing loop's answers, and the ways a report,
+// a capture, a PDF or a probe can fail.
 //
 // TARNWICK_UPDATE_GOLDEN=1 writes the expected files instead of comparing
 // (read every changed one before committing it: they are the product's face).
@@ -12,7 +13,12 @@
 
 #include <filesystem>
 #include <fstream>
+#include <nlohmann/json.hpp>
+#include <iterator>
+#include <regex>
+#include <sstream>
 
+#include "locales/format.h"
 #include "profile.h"
 #include "run_program.h"
 #include "simulator.h"
@@ -38,6 +44,13 @@ bool updating() {
 std::string readFile(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
   return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+// The first 32 hexadecimal digits of what sha256sum prints for path: the
+// digest a report made from that capture shows.
+std::string shortDigestOf(const std::string& path) {
+  const Outcome sum = RunProgram("/usr/bin/sha256sum", {path});
+  return sum.status == 0 ? sum.out.substr(0, 32) : "<sha256sum failed>";
 }
 
 void writeFile(const fs::path& path, const std::string& text) {
@@ -84,7 +97,8 @@ class SimulatedPhones : public ::testing::Test {
     ASSERT_TRUE(id.ok()) << id.error().Text();
   }
 
-  // English messages, the simulator as usbmuxd, the fixed report time.
+  // English messages, the simulator as usbmuxd, the fixed report time,
+  // besides env.
   Outcome tarnwick(const std::vector<std::string>& args, int stdoutFd = -1, std::vector<std::string> env = {}) {
     env.insert(env.end(), {"LC_ALL=", "LC_MESSAGES=", "LANG=C", "TZ=UTC", "TARNWICK_TEST_NOW=" + kNow,
                            "USBMUXD_SOCKET_ADDRESS=" + m_sim.Address()});
@@ -155,11 +169,13 @@ TEST_P(ShippedPhoneReports, MatchTheExpectedFilesAndTheirCaptures) {
   }
   // The capture of the first run gives every report again, byte for byte,
   // but for the label that says where it came from.
+  const std::string digest = shortDigestOf(capture);
   for (const char* lang : kLanguages) {
     for (const std::string format : {"report", "json"}) {
       const Outcome loaded = tarnwick({"-" + format, "-lang", lang, "-load", capture});
       ASSERT_EQ(loaded.status, 0) << loaded.err;
-      EXPECT_EQ(loaded.err, "") << "no device, no progress";
+      EXPECT_EQ(loaded.err, locales::Format(lang, "captureDigest", {{"digest", digest}}) + "\n")
+          << "no device, no progress; only the capture's digest";
       const fs::path golden = kGolden / GetParam() / (std::string(lang) + (format == "json" ? ".json" : ".txt"));
       EXPECT_EQ(withoutCaptureLabel(loaded.out, capture, format == "json"), readFile(golden))
           << "from the capture: " << golden;
@@ -173,6 +189,143 @@ INSTANTIATE_TEST_SUITE_P(Shipped, ShippedPhoneReports, ::testing::ValuesIn(shipp
                            std::replace(name.begin(), name.end(), '-', '_');
                            return name;
                          });
+
+// ---- PDF reports, read back with poppler-utils.
+
+struct PdfRead {
+  std::string text;   // pdftotext in content order, without white space
+  std::string fonts;  // pdffonts
+  std::string info;   // pdfinfo
+  int pages = 0;
+};
+
+std::string squeezed(std::string text) {
+  text.erase(std::remove_if(text.begin(), text.end(), [](unsigned char c) { return std::isspace(c); }), text.end());
+  return text;
+}
+
+PdfRead readPdf(const std::string& path) {
+  PdfRead pdf;
+  pdf.text = squeezed(RunProgram("/usr/bin/pdftotext", {"-raw", path, "-"}).out);
+  pdf.fonts = RunProgram("/usr/bin/pdffonts", {path}).out;
+  pdf.info = RunProgram("/usr/bin/pdfinfo", {path}).out;
+  std::smatch pages;
+  if (std::regex_search(pdf.info, pages, std::regex("Pages:\\s+(\\d+)"))) pdf.pages = std::stoi(pages[1]);
+  return pdf;
+}
+
+bool holds(const PdfRead& pdf, const std::string& text) { return pdf.text.find(squeezed(text)) != std::string::npos; }
+
+// True when pdffonts lists fonts and each is embedded ("emb", the fifth
+// column from the right, says "yes").
+bool allEmbedded(const std::string& pdffonts) {
+  std::istringstream lines(pdffonts);
+  std::string line;
+  int fonts = 0;
+  for (int n = 0; std::getline(lines, line); ++n) {
+    if (n < 2 || line.empty()) continue;
+    std::istringstream words(line);
+    std::vector<std::string> columns{std::istream_iterator<std::string>(words), {}};
+    if (columns.size() < 6 || columns[columns.size() - 5] != "yes") return false;
+    ++fonts;
+  }
+  return fonts > 0;
+}
+
+// How the window masks a serial number longer than six characters.
+std::string masked(const std::string& id) { return id.substr(0, 3) + "***" + id.substr(id.size() - 3); }
+
+// The program run with no display and no runtime folder at all, as from a
+// plain terminal, a cron job or an SSH session.
+class PdfReports : public SimulatedPhones {
+ protected:
+  Outcome headless(const std::vector<std::string>& args) {
+    return tarnwick(args, -1, {"DISPLAY=", "WAYLAND_DISPLAY=", "QT_QPA_PLATFORM=", "XDG_RUNTIME_DIR="});
+  }
+};
+
+// Three phones (clean, repaired, erased with items not read), each read
+// once and saved; its capture then gives the PDF in every language, with
+// identifiers shown and hidden. pdftotext finds the verdict, every check's
+// title and the serial number or its mask; all fonts are embedded, Chinese
+// in a CJK face; the paper is the language's; the capture's digest is the
+// one -load prints and sha256sum computes.
+TEST_F(PdfReports, ThreePhonesInEveryLanguageReadBack) {
+  for (const std::string name : {"clean-iphone15", "repaired-iphone11pro", "erased-iphone14"}) {
+    devicesim::Profile phone = shipped(name);
+    const std::string udid = udidOf(phone);
+    attach(std::move(phone));
+    const std::string capture = m_dir + "/" + name + ".capture", live = m_dir + "/" + name + ".pdf";
+    const Outcome read = headless({"-report", "-udid", udid, "-save", capture, "-pdf", live});
+    ASSERT_EQ(read.status, 0) << read.err;
+    EXPECT_EQ(read.err.find("QStandardPaths"), std::string::npos) << read.err;
+    const std::string digest = shortDigestOf(capture);
+    EXPECT_NE(read.err.find("SHA-256 of the capture: " + digest + "\n"), std::string::npos) << read.err;
+    EXPECT_TRUE(holds(readPdf(live), digest)) << name;
+
+    for (const char* lang : kLanguages) {
+      const std::string pdfPath = m_dir + "/" + name + "-" + lang + ".pdf", hiddenPath = pdfPath + ".hidden.pdf";
+      const Outcome json = headless({"-json", "-lang", lang, "-load", capture, "-pdf", pdfPath});
+      ASSERT_EQ(json.status, 0) << json.err;
+      const Outcome hidden = headless({"-report", "-lang", lang, "-load", capture, "-hide-serials", "-pdf", hiddenPath});
+      ASSERT_EQ(hidden.status, 0) << hidden.err;
+      EXPECT_EQ(json.err, locales::Format(lang, "captureDigest", {{"digest", digest}}) + "\n");
+
+      const nlohmann::json report = nlohmann::json::parse(json.out);
+      const std::string serial = report["Summary"]["Serial"];
+      const std::string where = name + " " + lang;
+      const PdfRead pdf = readPdf(pdfPath), masks = readPdf(hiddenPath);
+      for (const PdfRead* p : {&pdf, &masks}) {
+        EXPECT_TRUE(holds(*p, report["Verdict"])) << where;
+        for (const auto& check : report["Checks"]) EXPECT_TRUE(holds(*p, check["Title"])) << where << ": " << check;
+        EXPECT_TRUE(holds(*p, locales::Format(lang, "captureDigest", {{"digest", digest}}))) << where;
+        EXPECT_TRUE(holds(*p, locales::Format(lang, "pdfFromCapture"))) << where;
+        EXPECT_TRUE(allEmbedded(p->fonts)) << where << "\n" << p->fonts;
+        EXPECT_EQ(p->fonts.find("WenQuanYi") != std::string::npos, lang == std::string("zh-Hans")) << p->fonts;
+        EXPECT_GE(p->pages, 2) << where;
+        EXPECT_LE(p->pages, 6) << where;
+        // LANG=C: English on the paper of the catalogue's American English.
+        EXPECT_NE(p->info.find(lang == std::string("en") ? "(letter)" : "(A4)"), std::string::npos) << p->info;
+        EXPECT_EQ(p->info.find(serial), std::string::npos) << "the title names no identifier";
+      }
+      EXPECT_TRUE(holds(pdf, serial)) << where;
+      EXPECT_FALSE(holds(masks, serial)) << where;
+      EXPECT_TRUE(holds(masks, masked(serial))) << where;
+      for (const std::string id : {std::string(report["UDID"]), std::string(report["Summary"]["IMEI"])}) {
+        if (!id.empty()) EXPECT_FALSE(holds(masks, id)) << where << ": " << id;
+      }
+    }
+  }
+}
+
+// A device name made of markup and of characters that steer text is
+// printed as those characters, the steering ones as the escapes the text
+// report shows.
+TEST_F(PdfReports, DeviceTextIsPrintedAsItsCharacters) {
+  devicesim::Profile phone = shipped("wifi-iphone");
+  const std::string name = "<b>Bold</b> <i>x</i> &amp; <script>alert(1)</script>\n[Pass] Off\u202e";
+  rootValue(phone, "DeviceName") = name;
+  attach(std::move(phone));
+  const std::string path = m_dir + "/markup.pdf";
+  const Outcome r = headless({"-report", "-lang", "de", "-pdf", path});
+  ASSERT_EQ(r.status, 0) << r.err;
+  const PdfRead pdf = readPdf(path);
+  EXPECT_TRUE(holds(pdf, "<b>Bold</b> <i>x</i> &amp; <script>alert(1)</script>\\n[Pass] Off\\u202e")) << pdf.text;
+}
+
+// A PDF that cannot be written is said, after the report has been printed;
+// -pdf alone is a flag error.
+TEST_F(PdfReports, APdfThatCannotBeWrittenIsSaid) {
+  attach(shipped("clean-iphone15"));
+  const std::string path = m_dir + "/no/such/dir/r.pdf";
+  const Outcome r = headless({"-report", "-pdf", path});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.out.find("iPhone Inspection Report"), std::string::npos);
+  EXPECT_NE(r.err.find("Error: Could not write the PDF " + path + ": open " + path), std::string::npos) << r.err;
+  const Outcome alone = headless({"-pdf", m_dir + "/r.pdf"});
+  EXPECT_EQ(alone.status, 2);
+  EXPECT_FALSE(fs::exists(m_dir + "/r.pdf"));
+}
 
 // ---- Pairing and choosing the device.
 
@@ -322,7 +475,8 @@ TEST_F(SavedPhone, ReportsThatCannotBeWrittenEndWithAnError) {
   const Outcome disk = tarnwick({"-report", "-load", m_capture}, full);
   ::close(full);
   EXPECT_EQ(disk.status, 1);
-  EXPECT_EQ(disk.err, "Error: Could not write the report: No space left on device\n");
+  const std::string digestLine = "SHA-256 of the capture: " + shortDigestOf(m_capture) + "\n";
+  EXPECT_EQ(disk.err, digestLine + "Error: Could not write the report: No space left on device\n");
 
   int pipeFds[2];
   ASSERT_EQ(::pipe2(pipeFds, O_CLOEXEC), 0);
@@ -330,7 +484,7 @@ TEST_F(SavedPhone, ReportsThatCannotBeWrittenEndWithAnError) {
   const Outcome pipe = tarnwick({"-json", "-load", m_capture}, pipeFds[1]);
   ::close(pipeFds[1]);
   EXPECT_EQ(pipe.status, 1);
-  EXPECT_EQ(pipe.err, "Error: Could not write the report: Broken pipe\n");
+  EXPECT_EQ(pipe.err, digestLine + "Error: Could not write the report: Broken pipe\n");
 }
 
 TEST_F(SavedPhone, LoadedReportSaysWhereItCameFrom) {
@@ -363,7 +517,8 @@ TEST_F(SavedPhone, CaptureSavedOverItselfSurvivesAFailedWrite) {
   setrlimit(RLIMIT_FSIZE, &saved);
   ::close(devNull);
   EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(r.err, "Error: Could not write the capture " + m_capture + ": write " + m_capture + ": File too large\n");
+  EXPECT_EQ(r.err, "SHA-256 of the capture: " + shortDigestOf(m_capture) + "\nError: Could not write the capture " +
+                       m_capture + ": write " + m_capture + ": File too large\n");
   EXPECT_EQ(readFile(m_capture), before);
   EXPECT_EQ(fs::status(m_capture).permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write);
   for (const auto& entry : fs::directory_iterator(m_dir)) {
@@ -403,7 +558,8 @@ TEST_F(SavedPhone, CapturesThatCannotBeReadOrWrittenAreSaid) {
       {{"-report", "-load", m_capture, "-save", missingDir}, 1,
        "Error: Cannot write the capture " + missingDir + ": the folder " + m_dir + "/no/such/dir does not exist\n",
        false},
-      {{"-load", m_capture}, 2, "-save and -load work only together with -report or -json\nUsage of tarnwick:\n", false},
+      {{"-load", m_capture}, 2, "-save, -load and -pdf work only together with -report or -json\nUsage of tarnwick:\n",
+       false},
   };
   for (const auto& c : cases) {
     const Outcome r = tarnwick(c.args);

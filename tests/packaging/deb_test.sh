@@ -22,7 +22,7 @@ field() { dpkg-deb -f "$deb" "$1"; }
 [ -n "$(field Maintainer)" ] || fail "no Maintainer"
 depends="$(field Depends)"
 for dep in libqt6core6 libqt6gui6 libqt6qml6 libqt6quick6 libqt6svg6 libicu72 libssl3 libre2-9 libfmt9 \
-  qml6-module-qtquick-controls qml6-module-qtquick-dialogs fonts-wqy-microhei usbmuxd; do
+  qml6-module-qtquick-controls qml6-module-qtquick-dialogs fonts-dejavu-core fonts-wqy-microhei usbmuxd; do
   grep -Eq "(^|, )$dep( |,|$)" <<<"$depends" || fail "Depends lacks $dep: $depends"
 done
 
