@@ -1,9 +1,11 @@
 // The report screen: the snapshot QML reads, identifier masking, the
 // default export name, and the screen itself against simulated phones: a
-// phone with problems and a clean one, hidden serials, copy, export to text
-// and JSON, exports that fail, and device texts shown as plain text.
+// phone with problems and a clean one, hidden serials, copy, export to text,
+// JSON and PDF, exports that fail, and device texts shown as plain text.
 #include <QDir>
 #include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QSignalSpy>
@@ -410,6 +412,35 @@ class ReportTest : public QObject {
     }
   }
 
+  // A PDF export hides every identifier while the screen hides them, and
+  // only then.
+  void aPDFExportHidesIdentifiersAsTheScreenDoes() {
+    DeviceState* d = inspected(Phone("replacement-iphonexr-rewritten"));
+    QVERIFY(d);
+    const Report& r = *d->ReportData();
+    QTemporaryDir dir;
+    auto pdfText = [&](const QString& name) {
+      const QString path = dir.filePath(name);
+      if (exportTo(path, 2) != text("en", "toastExported", {{"path", path.toStdString()}})) return QString("<failed>");
+      QFile file(path);
+      if (!file.open(QIODevice::ReadOnly) || !file.read(5).startsWith("%PDF-")) return QString("<no PDF>");
+      QProcess pdftotext;
+      pdftotext.start("pdftotext", {"-raw", path, "-"});
+      pdftotext.waitForFinished(60000);
+      return QString::fromUtf8(pdftotext.readAllStandardOutput()).remove(QRegularExpression("\\s"));
+    };
+    const QString serial = QString::fromStdString(r.Summary.Serial);
+    const QString shown = pdfText("shown.PDF");
+    QVERIFY2(shown.contains(serial), qPrintable(shown.left(400)));
+    click("hideIdentifiers");
+    const QString hidden = pdfText("hidden.pdf");
+    QVERIFY2(hidden.contains(QString::fromStdString(inspect::MaskID(serial.toStdString()))), qPrintable(hidden.left(400)));
+    for (const std::string& id : r.Identifiers()) {
+      QVERIFY2(!hidden.contains(QString::fromStdString(id).remove(QRegularExpression("\\s"))), id.c_str());
+    }
+    m_h.app().setHideIDs(false);
+  }
+
   // A path whose folder is a file cannot be written, even by root: the
   // failure is said, and nothing is left behind.
   void anExportThatCannotBeWrittenSaysSo() {
@@ -462,14 +493,14 @@ class ReportTest : public QObject {
     QCOMPARE(dialog->property("title").toString(), text("en", "exportTitle"));
     QCOMPARE(dialog->property("selectedFile").toUrl().fileName(), name);
     QCOMPARE(dialog->property("nameFilters").toStringList(),
-             (QStringList{"Text report (*.txt)", "JSON [with raw data] (*.json)"}));
+             (QStringList{"Text report (*.txt)", "JSON [with raw data] (*.json)", "PDF report (*.pdf)"}));
     QCOMPARE(dialog->property("defaultSuffix").toString(), QString("txt"));
     // The dialog shows the preset name where the user types one.
     QVERIFY(WaitFor([&] { return textOf(named(m_window->Window()->contentItem(), "fileNameTextField")) == name; }));
     // The user picks the JSON filter in the dialog's filter box.
     QObject* filters = nullptr;
     for (QObject* o : objectsUnder(m_window->Window()->contentItem())) {
-      if (o->inherits("QQuickComboBox") && o->property("count").toInt() == 2 &&
+      if (o->inherits("QQuickComboBox") && o->property("count").toInt() == 3 &&
           o->property("model").toStringList() == dialog->property("nameFilters").toStringList()) {
         filters = o;
       }

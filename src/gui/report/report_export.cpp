@@ -14,6 +14,8 @@
 
 #include "gui/common/clipboard.h"
 #include "gui/common/tasks.h"
+#include "gui/pdf/paper.h"
+#include "gui/pdf/report_pdf.h"
 #include "inspect/collect/error_text.h"
 #include "inspect/report/mask.h"
 #include "locales/format.h"
@@ -94,12 +96,21 @@ QString localPath(const QUrl& url, const QString& folder) {
   return path.startsWith(u'/') ? path : QDir(folder).filePath(path);
 }
 
+// The report as a PDF on the paper of its language and the user's region.
+base::Result<std::string> pdfOf(const inspect::Report& r) {
+  PdfOptions options;
+  options.paper = PaperFor(r.Lang, PaperLocale());
+  const QByteArray pdf = TRY(ReportPDF(r, options));
+  return pdf.toStdString();
+}
+
 }  // namespace
 
 const std::vector<ExportFormat>& ExportFormats() {
   static const std::vector<ExportFormat> formats{
       {"exportFilterText", "txt", [](const inspect::Report& r) -> base::Result<std::string> { return r.Text(); }},
       {"exportFilterJSON", "json", [](const inspect::Report& r) { return r.JSON(); }},
+      {"exportFilterPDF", "pdf", pdfOf},
   };
   return formats;
 }

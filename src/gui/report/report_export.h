@@ -1,5 +1,5 @@
 // Copying a report to the clipboard and exporting it as a file, in one of
-// the export formats (text, JSON, …), with identifiers hidden while "Hide
+// the export formats (text, JSON, PDF), with identifiers hidden while "Hide
 // serial numbers" is on.
 //
 // An export asks for a path on the interface thread, one export at a time
@@ -38,7 +38,7 @@ struct ExportFormat {
   std::function<base::Result<std::string>(const inspect::Report&)> render;
 };
 
-// Text, then JSON: the save dialog's filters in this order.
+// Text, JSON, then PDF: the save dialog's filters in this order.
 const std::vector<ExportFormat>& ExportFormats();
 
 // What the save dialog is asked to show.
@@ -46,8 +46,8 @@ struct SaveRequest {
   QString title;
   QString fileName;      // the default file name, with the first format's suffix
   QUrl folder;           // where the dialog opens
-  QStringList filters;   // "Text report (*.txt)", "JSON [with raw data] (*.json)"
-  QStringList suffixes;  // the suffix of each filter: "txt", "json"
+  QStringList filters;   // "Text report (*.txt)", "JSON [with raw data] (*.json)", "PDF report (*.pdf)"
+  QStringList suffixes;  // the suffix of each filter: "txt", "json", "pdf"
 };
 
 // The user's choice in a save dialog: the path and the index of the format.
