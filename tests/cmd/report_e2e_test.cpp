@@ -244,14 +244,15 @@ class PdfReports : public SimulatedPhones {
   }
 };
 
-// Three phones (clean, repaired, erased with items not read), each read
-// once and saved; its capture then gives the PDF in every language, with
-// identifiers shown and hidden. pdftotext finds the verdict, every check's
-// title and the serial number or its mask; all fonts are embedded, Chinese
-// in a CJK face; the paper is the language's; the capture's digest is the
-// one -load prints and sha256sum computes.
+// Three phones (clean, repaired, and one whose battery could not be read),
+// each read once and saved; its capture then gives the PDF in every
+// language, with identifiers shown and hidden. pdftotext finds the verdict,
+// every check's title, the hand checks, what was not read and the serial
+// number or its mask; all fonts are embedded, Chinese in a CJK face; the
+// paper is the language's; the capture's digest is the one -load prints and
+// sha256sum computes.
 TEST_F(PdfReports, ThreePhonesInEveryLanguageReadBack) {
-  for (const std::string name : {"clean-iphone15", "repaired-iphone11pro", "erased-iphone14"}) {
+  for (const std::string name : {"clean-iphone15", "repaired-iphone11pro", "lockdown-battery-iphone8"}) {
     devicesim::Profile phone = shipped(name);
     const std::string udid = udidOf(phone);
     attach(std::move(phone));
@@ -278,6 +279,9 @@ TEST_F(PdfReports, ThreePhonesInEveryLanguageReadBack) {
       for (const PdfRead* p : {&pdf, &masks}) {
         EXPECT_TRUE(holds(*p, report["Verdict"])) << where;
         for (const auto& check : report["Checks"]) EXPECT_TRUE(holds(*p, check["Title"])) << where << ": " << check;
+        for (const char* list : {"Manual", "Errors"}) {
+          for (const auto& item : report[list]) EXPECT_TRUE(holds(*p, item)) << where << ": " << item;
+        }
         EXPECT_TRUE(holds(*p, locales::Format(lang, "captureDigest", {{"digest", digest}}))) << where;
         EXPECT_TRUE(holds(*p, locales::Format(lang, "pdfFromCapture"))) << where;
         EXPECT_TRUE(allEmbedded(p->fonts)) << where << "\n" << p->fonts;

@@ -37,6 +37,22 @@ void drawIcon(QPainter& p, const QString& name, const QColor& color, const QRect
   if (icon.isValid()) icon.render(&p, where);
 }
 
+// top drawn above bottom, as one block.
+Block stacked(const Block& top, const Block& bottom) {
+  Block b;
+  b.height = top.height + bottom.height;
+  b.lines = top.lines;
+  for (const auto& [from, to] : bottom.lines) b.lines.emplace_back(from + top.height, to + top.height);
+  b.paint = [top, bottom](QPainter& p) {
+    top.paint(p);
+    p.save();
+    p.translate(0, top.height);
+    bottom.paint(p);
+    p.restore();
+  };
+  return b;
+}
+
 // Builds the blocks of one report in reading order.
 class composer {
  public:
@@ -64,7 +80,25 @@ class composer {
     return TextBox(text, font, w, m_area.device, colors);
   }
   QString msg(const std::string& text) const { return QString::fromStdString(text); }
-  void add(Block b) { m_out.blocks.push_back(std::move(b)); }
+  // Adds b; while a part runs, b repeats its heading on a page it starts.
+  void add(Block b) {
+    if (!b.runningHeader && !b.keepWithNext) b.runningHeader = m_running;
+    m_out.blocks.push_back(std::move(b));
+  }
+
+  // Keeps b for the blocks to point at.
+  const Block* keep(Block b) {
+    m_out.runningHeaders.push_back(std::make_unique<Block>(std::move(b)));
+    return m_out.runningHeaders.back().get();
+  }
+
+  // Starts a part under heading: the blocks that follow repeat it at the
+  // top of a page they start.
+  void part(Block heading) {
+    m_running = nullptr;
+    add(heading);
+    m_running = keep(std::move(heading));
+  }
 
   // ---- Blocks of every kind.
 
@@ -205,7 +239,7 @@ class composer {
   void issues() {
     const std::vector<Check> list = m_r.Issues();
     if (list.empty()) return;
-    add(heading(msg(m_m.PdfMainIssues())));
+    part(heading(msg(m_m.PdfMainIssues())));
     const qreal mark = pt(kBody), gap = pt(6);
     for (const Check& c : list) {
       const QString title = m_shown(c.Title);
@@ -220,7 +254,7 @@ class composer {
   // The key facts in a grid of three columns: the label small and muted
   // above its value.
   void facts() {
-    add(heading(msg(m_m.ReportFactsTitle())));
+    part(heading(msg(m_m.ReportFactsTitle())));
     const std::vector<KeyFact> all = KeyFacts(m_r);
     constexpr size_t kColumns = 3;
     const qreal gap = pt(12), cell = (width() - gap * (kColumns - 1)) / kColumns, after = pt(8), below = pt(1.5);
@@ -256,6 +290,7 @@ class composer {
 
   // When and with what the report was made, and from what.
   void about() {
+    m_running = nullptr;
     std::vector<std::string> lines;
     if (!inspect::IsZero(m_r.Time)) lines.push_back(m_m.ReportTime(inspect::LocalDateTime(m_r.Time)));
     lines.push_back(m_m.PdfMadeWith(ProgramVersion()));
@@ -283,7 +318,7 @@ class composer {
     return c;
   }
 
-  std::unique_ptr<Block> columnTitles() const {
+  Block columnTitles() const {
     const columns col = checkColumns();
     const QFont font = PrintFont(kSmall, QFont::Bold);
     const std::array<std::pair<TextBox, qreal>, 4> titles{{
@@ -295,15 +330,15 @@ class composer {
     const qreal before = pt(4), after = pt(4);
     qreal height = 0;
     for (const auto& [t, x] : titles) height = std::max(height, t.Height());
-    auto b = std::make_unique<Block>();
-    b->height = before + height + after;
-    for (const auto& [t, x] : titles) t.AddLines(b->lines, before);
-    const qreal w = width(), h = b->height, line = pt(0.8);
-    b->paint = [titles, before, w, h, line](QPainter& p) {
+    Block b;
+    b.height = before + height + after;
+    for (const auto& [t, x] : titles) t.AddLines(b.lines, before);
+    const qreal w = width(), h = b.height, line = pt(0.8);
+    b.paint = [titles, before, w, h, line](QPainter& p) {
       for (const auto& [t, x] : titles) t.Draw(p, QPointF(x, before), PrintColors::muted);
       p.fillRect(QRectF(0, h - line, w, line), PrintColors::border);
     };
-    b->keepWithNext = true;
+    b.keepWithNext = true;
     return b;
   }
 
@@ -313,12 +348,12 @@ class composer {
     return {box(m_shown(r.Value), PrintFont(kBody), w), box(m_shown(r.Date), PrintFont(kSmall), w)};
   }
 
-  // One check: its name, the factory and read values (or its value in the
+  // One check: its title, the factory and read values (or its value in the
   // read column), the result, and its detail under the value columns.
   Block checkRow(const Check& c, bool striped) const {
     const columns col = checkColumns();
     const qreal pad = pt(4), gap = pt(1.5), mark = pt(kBody), markGap = pt(4);
-    const TextBox name = box(m_shown(c.Name()), PrintFont(kBody), col.item);
+    const TextBox name = box(m_shown(c.Title), PrintFont(kBody), col.item);
     const bool readings = !c.Factory.Value.empty() || !c.Read.Value.empty();
     auto [factory, factoryDate] = readings ? reading(c.Factory, col.value) : std::pair<TextBox, TextBox>();
     auto [read, readDate] = readings ? reading(c.Read, col.value) : std::pair<TextBox, TextBox>();
@@ -369,30 +404,32 @@ class composer {
   }
 
   // The categories in the order of their first check, each check under its
-  // category in report order.
+  // category in report order. A page the table runs on to repeats the
+  // column titles, and the category when it starts inside one.
   void checks() {
     if (m_r.Checks.empty()) return;
-    add(heading(msg(m_m.PdfChecks())));
-    m_out.columnTitles = columnTitles();
-    const Block* titles = m_out.columnTitles.get();
-    add(*titles);
+    part(heading(msg(m_m.PdfChecks())));
+    const Block titles = columnTitles();
+    const Block* titlesOnly = keep(titles);
+    m_running = nullptr;
+    add(titles);
     std::vector<std::string> order;
     for (const Check& c : m_r.Checks) {
       if (std::find(order.begin(), order.end(), c.Category) == order.end()) order.push_back(c.Category);
     }
     for (const std::string& category : order) {
       Block head = categoryHeading(category);
-      head.runningHeader = titles;
+      head.runningHeader = titlesOnly;
+      m_running = keep(stacked(titles, head));
       add(std::move(head));
       bool striped = false;
       for (const Check& c : m_r.Checks) {
         if (c.Category != category) continue;
-        Block row = checkRow(c, striped);
-        row.runningHeader = titles;
-        add(std::move(row));
+        add(checkRow(c, striped));
         striped = !striped;
       }
     }
+    m_running = nullptr;
   }
 
   // ---- Details, sections and lists.
@@ -405,13 +442,13 @@ class composer {
     if (!m_r.Battery) return;
     const std::vector<inspect::Field> list = inspect::BatteryFields(*m_r.Battery, m_r.Lang);
     if (list.empty()) return;
-    add(heading(msg(m_m.SectionBatteryDetails())));
+    part(heading(msg(m_m.SectionBatteryDetails())));
     fields(list);
   }
 
   void sections() {
     for (const inspect::Section& s : m_r.Sections) {
-      add(heading(m_shown(s.Title)));
+      part(heading(m_shown(s.Title)));
       if (!s.Note.empty()) add(paragraph(m_shown(s.Note), PrintFont(kSmall + 0.5), PrintColors::muted, 0, pt(4)));
       fields(s.Fields);
     }
@@ -419,7 +456,7 @@ class composer {
 
   void manual() {
     if (m_r.Manual.empty()) return;
-    add(heading(msg(m_m.SectionManual())));
+    part(heading(msg(m_m.SectionManual())));
     add(paragraph(msg(m_m.ManualHint()), PrintFont(kSmall + 0.5), PrintColors::muted, 0, pt(6)));
     for (const std::string& item : m_r.Manual) {
       add(bullet(m_shown(item), PrintColors::muted));
@@ -428,7 +465,7 @@ class composer {
 
   void unread() {
     if (m_r.Errors.empty()) return;
-    add(heading(msg(m_m.ErrorsTitle()), PrintColors::warning));
+    part(heading(msg(m_m.ErrorsTitle()), PrintColors::warning));
     for (const std::string& item : m_r.Errors) {
       add(bullet(m_shown(item), PrintColors::warning));
     }
@@ -440,6 +477,7 @@ class composer {
   locales::Messages m_m;
   PrintedText m_shown;
   ReportBlocks m_out;
+  const Block* m_running = nullptr;  // the heading of the part being laid out
 };
 
 }  // namespace

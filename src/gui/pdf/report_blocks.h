@@ -40,9 +40,10 @@ class PrintedText {
 
 struct ReportBlocks {
   std::vector<Block> blocks;
-  // The checks table's column titles, repeated on every page the table
-  // runs on to; the blocks point at it.
-  std::unique_ptr<Block> columnTitles;
+  // What a page repeats at its top when a part runs on to it: the part's
+  // heading, and for the checks table its column titles and the category.
+  // The blocks point at them.
+  std::vector<std::unique_ptr<Block>> runningHeaders;
 };
 
 ReportBlocks LayOutReport(const inspect::Report& report, const PdfOptions& options, const PrintArea& area);
