@@ -253,7 +253,7 @@ class PdfTest : public QObject {
     const QString text = squeezed(poppler("pdftotext", {"-raw", path, "-"}));
     auto has = [&](const std::string& s) { return text.contains(squeezed(QString::fromStdString(s))); };
     QVERIFY(has(r.Verdict().first));
-    for (const inspect::Check& c : r.Checks) QVERIFY2(has(c.Name()), c.Name().c_str());
+    for (const inspect::Check& c : r.Checks) QVERIFY2(has(c.Title), c.Title.c_str());
     QVERIFY(has(r.Manual[0]) && has(r.Errors[0]));
     QVERIFY(has(locales::Format(tag, "pdfFromCapture")));
     QVERIFY(has(locales::Format(tag, "captureDigest", {{"digest", std::string(32, 'a')}})));
