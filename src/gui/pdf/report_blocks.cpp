@@ -1,5 +1,6 @@
 #include "gui/pdf/report_blocks.h"
 
+#include <QFontMetricsF>
 #include <QPainter>
 #include <QSvgRenderer>
 
@@ -154,20 +155,61 @@ class composer {
     return markedBox(QString(), dotColor, t, PrintColors::text);
   }
 
-  // A label and its value side by side, with a hairline below.
-  Block fieldRow(const QString& label, const QString& value) const {
-    const qreal pad = pt(3.5), gap = pt(10), labelWidth = width() * 0.32;
-    const TextBox l = box(label, PrintFont(kBody), labelWidth);
-    const TextBox v = box(value, PrintFont(kBody), width() - labelWidth - gap);
+  // The measures of the fields' grid: two fields a row, each a label and
+  // its value.
+  struct fieldGrid {
+    qreal between, half, labelWidth, gap;
+    qreal valueWidth() const { return half - labelWidth - gap; }
+  };
+
+  fieldGrid grid() const {
+    fieldGrid g{pt(18), 0, 0, pt(8)};
+    g.half = (width() - g.between) / 2;
+    g.labelWidth = g.half * 0.4;
+    return g;
+  }
+
+  // True when no word of the field's value is wider than a half row's value
+  // column: a serial number or an address is never broken across lines.
+  bool fitsHalf(const inspect::Field& f) const {
+    const QFontMetricsF metrics(PrintFont(kBody), m_area.device);
+    const qreal room = grid().valueWidth();
+    for (const QString& word : m_shown(f.Value).split(u' ', Qt::SkipEmptyParts)) {
+      if (metrics.horizontalAdvance(word) > room) return false;
+    }
+    return true;
+  }
+
+  // A row of the fields' grid: two fields side by side, one in the left
+  // half, or one across the whole width (wide); a hairline below each.
+  Block fieldRow(const std::vector<const inspect::Field*>& fields, bool wide) const {
+    const fieldGrid g = grid();
+    const qreal pad = pt(3), cellWidth = wide ? width() : g.half;
+    struct cell {
+      TextBox label, value;
+      qreal x;
+    };
+    std::vector<cell> cells;
+    for (size_t i = 0; i < fields.size(); ++i) {
+      cells.push_back({box(m_shown(fields[i]->Label), PrintFont(kSmall + 0.5), g.labelWidth),
+                       box(m_shown(fields[i]->Value), PrintFont(kBody), cellWidth - g.labelWidth - g.gap),
+                       qreal(i) * (g.half + g.between)});
+    }
     Block b;
-    b.height = pad + std::max(l.Height(), v.Height()) + pad;
-    l.AddLines(b.lines, pad);
-    v.AddLines(b.lines, pad);
-    const qreal w = width(), line = pt(0.4), h = b.height;
-    b.paint = [l, v, pad, gap, labelWidth, w, line, h](QPainter& p) {
-      l.Draw(p, QPointF(0, pad), PrintColors::muted);
-      v.Draw(p, QPointF(labelWidth + gap, pad), PrintColors::text);
-      p.fillRect(QRectF(0, h - line, w, line), PrintColors::border);
+    for (const cell& c : cells) b.height = std::max(b.height, pad + std::max(c.label.Height(), c.value.Height()) + pad);
+    for (const cell& c : cells) {
+      c.label.AddLines(b.lines, pad);
+      c.value.AddLines(b.lines, pad);
+    }
+    const qreal line = pt(0.4), h = b.height, valueX = g.labelWidth + g.gap;
+    b.paint = [cells, pad, cellWidth, line, h, valueX](QPainter& p) {
+      for (const cell& c : cells) {
+        // The label's smaller text stands on the value's first line.
+        const qreal drop = std::max<qreal>(c.value.FirstLineHeight() - c.label.FirstLineHeight(), 0);
+        c.label.Draw(p, QPointF(c.x, pad + drop * 0.7), PrintColors::muted);
+        c.value.Draw(p, QPointF(c.x + valueX, pad), PrintColors::text);
+        p.fillRect(QRectF(c.x, h - line, cellWidth, line), PrintColors::border);
+      }
     };
     return b;
   }
@@ -434,8 +476,23 @@ class composer {
 
   // ---- Details, sections and lists.
 
+  // Fields two by two, read left to right; one whose value would break a
+  // word in half a row takes a whole row.
   void fields(const std::vector<inspect::Field>& list) {
-    for (const inspect::Field& f : list) add(fieldRow(m_shown(f.Label), m_shown(f.Value)));
+    const inspect::Field* pending = nullptr;
+    for (const inspect::Field& f : list) {
+      if (fitsHalf(f) && pending) {
+        add(fieldRow({pending, &f}, false));
+        pending = nullptr;
+      } else if (fitsHalf(f)) {
+        pending = &f;
+      } else {
+        if (pending) add(fieldRow({pending}, false));
+        pending = nullptr;
+        add(fieldRow({&f}, true));
+      }
+    }
+    if (pending) add(fieldRow({pending}, false));
   }
 
   void battery() {
