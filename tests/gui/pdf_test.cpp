@@ -15,7 +15,7 @@
 #include "gui/pdf/page_flow.h"
 #include "gui/pdf/paper.h"
 #include "gui/pdf/print_look.h"
-#include "gui/pdf/report_blocks.h"
+#include "gui/pdf/printer.h"
 #include "gui/pdf/report_pdf.h"
 #include "inspect/checks/analysis.h"
 #include "locales/format.h"
