@@ -93,13 +93,13 @@ base::Result<QByteArray> ReportPDF(const inspect::Report& report, const PdfOptio
   QPdfWriter writer(&buffer);
   writer.setResolution(kResolution);
   writer.setPageLayout(QPageLayout(QPageSize(options.paper), QPageLayout::Portrait, QMarginsF()));
-  const locales::Messages m = locales::In(report.Lang);
-  writer.setCreator(QString::fromStdString(m.PdfMadeWith(ProgramVersion())));
-  writer.setTitle(QString::fromStdString(inspect::JoinNonEmpty({m.ReportTitle(), report.Summary.Marketing}, " · ")));
+  const PrintedText shown(report, options.identifiers);
+  // The document's title names the model, never an identifier.
+  writer.setTitle(shown(inspect::JoinNonEmpty({locales::In(report.Lang).ReportTitle(), report.Summary.Marketing}, " · ")));
+  writer.setCreator(QStringLiteral("Tarnwick ") + QLatin1String(ProgramVersion()));
 
   const QRectF page(QPointF(0, 0), writer.pageLayout().fullRectPixels(kResolution).size());
   const QRectF area = page.adjusted(pt(kSide), pt(kTop), -pt(kSide), -pt(kBottom));
-  const PrintedText shown(report, options.identifiers);
   const ReportBlocks content = LayOutReport(report, options, PrintArea{&writer, area.width(), kUnit});
   const std::vector<PagePlan> pages = FlowIntoPages(content.blocks, area.height());
   const pageFrame frame(report, shown, area);
