@@ -10,7 +10,8 @@ namespace {
 // from itself when there is none.
 qreal lastCut(const Block& b, qreal from, qreal limit) {
   qreal best = from;
-  for (const auto& [top, bottom] : b.lines) {
+  for (const LineSpan& line : b.lines) {
+    const qreal bottom = line.second;
     if (bottom <= from || bottom > limit || bottom <= best) continue;
     const bool crossed = std::any_of(b.lines.begin(), b.lines.end(),
                                      [&](const LineSpan& other) { return other.first < bottom && bottom < other.second; });
