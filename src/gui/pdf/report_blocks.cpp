@@ -132,15 +132,16 @@ class composer {
     add(std::move(b));
   }
 
-  // Each issue as "title: value", the title in bold, in its status's colour.
+  // Each issue as its self-contained text ("title: what is wrong"), the
+  // title in bold, in its status's colour.
   void issues() {
     const std::vector<Check> list = m_r.Issues();
     if (list.empty()) return;
     part(m_p.msg(m_p.m.PdfMainIssues()));
     for (const Check& c : list) {
+      const QString text = m_p.shown(inspect::IssueText(c, m_r.Lang));
       const QString title = m_p.shown(c.Title);
-      const QString text = c.Value.empty() ? title : m_p.shown(m_p.m.LabelValue(c.Title, c.Value));
-      QTextLayout::FormatRange bold{0, int(title.size()), {}};
+      QTextLayout::FormatRange bold{0, text.startsWith(title) ? int(title.size()) : 0, {}};
       bold.format.setFontWeight(QFont::Bold);
       const TextBox t = m_p.box(text, PrintFont(TypeSize::body), MarkedTextWidth(m_p), {bold});
       add(Marked(m_p, StatusIconName(c.Status), StatusColor(c.Status), t, StatusColor(c.Status)));
@@ -211,22 +212,31 @@ class composer {
     const Block* titlesOnly = keep(titles);
     m_running = nullptr;
     add(titles);
-    std::vector<std::string> order;
-    for (const Check& c : m_r.Checks) {
-      if (std::find(order.begin(), order.end(), c.Category) == order.end()) order.push_back(c.Category);
-    }
-    for (const std::string& category : order) {
-      Block head = CategoryHeading(m_p, category);
+    for (const Check& first : firstOfEachCategory()) {
+      Block head = CategoryHeading(m_p, first.Category);
       head.runningHeader = titlesOnly;
       m_running = keep(Stacked(titles, head));
       add(std::move(head));
       bool striped = false;
       for (const Check& c : m_r.Checks) {
-        if (c.Category != category) continue;
+        if (categoryOf(c) != categoryOf(first)) continue;
         add(CheckRow(m_p, c, striped));
         striped = !striped;
       }
     }
+  }
+
+  // A check's category, by its key where it has one (the same in every
+  // language).
+  static const std::string& categoryOf(const Check& c) { return c.CategoryKey.empty() ? c.Category : c.CategoryKey; }
+
+  std::vector<Check> firstOfEachCategory() const {
+    std::vector<Check> firsts;
+    for (const Check& c : m_r.Checks) {
+      const auto same = [&](const Check& f) { return categoryOf(f) == categoryOf(c); };
+      if (std::none_of(firsts.begin(), firsts.end(), same)) firsts.push_back(c);
+    }
+    return firsts;
   }
 
   void battery() {
