@@ -18,6 +18,7 @@
 #include "inspect/collect/collect.h"
 #include "inspect/collect/open_device.h"
 #include "inspect/collect/step.h"
+#include "inspect/report/mask.h"
 #include "locales/format.h"
 #include "opening.h"
 #include "output.h"
@@ -97,16 +98,16 @@ base::Status print(const InspectOptions& o, const inspect::Report& report) {
 }
 
 // The PDF, laid out without a display: a report is often written from a
-// terminal with no screen at all.
+// terminal with no screen at all. With -hide-serials it is the PDF of the
+// masked report, as the window's export is.
 base::Status writePDF(const InspectOptions& o, const inspect::Report& report, const inspect::Capture& capture) {
   const gui::OffscreenApp app;
   const gui::PdfOptions options{
-      o.hideIDs ? gui::IdentifierDisplay::Hidden : gui::IdentifierDisplay::Shown,
       gui::PaperFor(o.lang, gui::PaperLocale()),
       o.loadPath.empty() ? gui::ReportSource::Phone : gui::ReportSource::SavedCapture,
       capture.Digest,
   };
-  base::Status written = gui::WriteReportPDF(report, options, o.pdfPath);
+  base::Status written = gui::WriteReportPDF(o.hideIDs ? inspect::Masked(report) : report, options, o.pdfPath);
   if (written.ok()) return written;
   return said(locales::Format(o.lang, "pdfUnwritten", {{"path", o.pdfPath}, {"error", written.error().Text()}}),
               written.error());

@@ -295,8 +295,10 @@ TEST_F(PdfReports, ThreePhonesInEveryLanguageReadBack) {
       EXPECT_TRUE(holds(pdf, serial)) << where;
       EXPECT_FALSE(holds(masks, serial)) << where;
       EXPECT_TRUE(holds(masks, masked(serial))) << where;
-      for (const std::string id : {std::string(report["UDID"]), std::string(report["Summary"]["IMEI"])}) {
-        if (!id.empty()) EXPECT_FALSE(holds(masks, id)) << where << ": " << id;
+      for (const std::string& id : {std::string(report["UDID"]), std::string(report["Summary"]["IMEI"])}) {
+        if (!id.empty()) {
+          EXPECT_FALSE(holds(masks, id)) << where << ": " << id;
+        }
       }
     }
   }

@@ -11,13 +11,14 @@
 
 #include <cmath>
 
-#include "gui/common/id_mask.h"
+#include "base/version.h"
 #include "gui/pdf/page_flow.h"
 #include "gui/pdf/paper.h"
 #include "gui/pdf/print_look.h"
 #include "gui/pdf/printer.h"
 #include "gui/pdf/report_pdf.h"
 #include "inspect/checks/analysis.h"
+#include "inspect/report/mask.h"
 #include "locales/format.h"
 
 using namespace gui;
@@ -214,16 +215,11 @@ class PdfTest : public QObject {
     QCOMPARE(PrintColors::border, color("border"));
   }
 
-  // Identifiers are masked before escaping, so that one is found whatever
-  // surrounds it; markup stays as its characters.
-  void reportTextsArePrintedMaskedThenEscaped() {
-    const Report r = sampleReport("en");
-    const PrintedText shown(r, IdentifierDisplay::Shown);
-    const PrintedText hidden(r, IdentifierDisplay::Hidden);
+  // Markup stays as its characters; control characters and direction
+  // overrides are escaped.
+  void reportTextsArePrintedEscaped() {
     const std::string name = "<b>ABCDEFGHIJKL</b>\n\u202e&amp;";
-    QCOMPARE(shown(name), QString("<b>ABCDEFGHIJKL</b>\\n\\u202e&amp;"));
-    QCOMPARE(hidden(name), QString("<b>%1</b>\\n\\u202e&amp;").arg(MaskID("ABCDEFGHIJKL")));
-    QCOMPARE(hidden("UDID 00008110-000A1B2C3D4E5F60"), QString("UDID ") + MaskID("00008110-000A1B2C3D4E5F60"));
+    QCOMPARE(PrintedText()(name), QString("<b>ABCDEFGHIJKL</b>\\n\\u202e&amp;"));
   }
 
   // ---- Whole PDFs.
@@ -241,15 +237,15 @@ class PdfTest : public QObject {
     const std::string tag = lang.toStdString();
     const Report r = sampleReport(tag);
     PdfOptions options;
-    options.identifiers = hide ? IdentifierDisplay::Hidden : IdentifierDisplay::Shown;
     options.source = ReportSource::SavedCapture;
     options.captureDigest = std::string(64, 'a');
-    auto pdf = ReportPDF(r, options);
+    const Report shared = hide ? inspect::Masked(r) : r;
+    auto pdf = ReportPDF(shared, options);
     QVERIFY(pdf.ok());
     QVERIFY(pdf->startsWith("%PDF-"));
     QTemporaryDir dir;
     const QString path = dir.filePath("r.pdf");
-    QVERIFY(WriteReportPDF(r, options, path.toStdString()).ok());
+    QVERIFY(WriteReportPDF(shared, options, path.toStdString()).ok());
     const QString text = squeezed(poppler("pdftotext", {"-raw", path, "-"}));
     auto has = [&](const std::string& s) { return text.contains(squeezed(QString::fromStdString(s))); };
     QVERIFY(has(r.Verdict().first));
@@ -258,10 +254,9 @@ class PdfTest : public QObject {
     QVERIFY(has(locales::Format(tag, "pdfFromCapture")));
     QVERIFY(has(locales::Format(tag, "captureDigest", {{"digest", std::string(32, 'a')}})));
     QVERIFY(!has(std::string(33, 'a')));
-    QVERIFY(has(locales::Format(tag, "pdfMadeWith", {{"version", ProgramVersion()}})));
+    QVERIFY(has(locales::Format(tag, "pdfMadeWith", {{"version", base::kVersion}})));
     QCOMPARE(has("ABCDEFGHIJKL"), !hide);
-    QCOMPARE(has(MaskID("ABCDEFGHIJKL").toStdString()), hide);
-    QCOMPARE(has(locales::Format(tag, "pdfIdentifiersHidden")), hide);
+    QCOMPARE(has(inspect::MaskID("ABCDEFGHIJKL")), hide);
     const QString fonts = poppler("pdffonts", {path});
     QVERIFY2(allEmbedded(fonts), qPrintable(fonts));
     QCOMPARE(fonts.contains("WenQuanYi") || fonts.contains("CJK"), lang == "zh-Hans");

@@ -7,10 +7,8 @@
 #include <QString>
 #include <QTextLayout>
 
-#include <optional>
 #include <string>
 
-#include "gui/common/id_mask.h"
 #include "gui/pdf/report_pdf.h"
 #include "gui/pdf/text_box.h"
 #include "inspect/checks/report.h"
@@ -27,22 +25,16 @@ struct PrintArea {
   qreal unit;            // device units per point
 };
 
-// A text of the report as it is printed: every identifier masked when
-// identifiers are hidden, then control characters and direction overrides
-// written as escapes (the same escapes as in the text report), so that a
-// device text can neither break a line nor reorder what is read.
-class PrintedText {
- public:
-  PrintedText(const inspect::Report& report, IdentifierDisplay identifiers);
+// A text of the report as it is printed: control characters and direction
+// overrides written as escapes (the same escapes as in the text report), so
+// that a device text can neither break a line nor reorder what is read.
+struct PrintedText {
   QString operator()(const std::string& text) const;
-
- private:
-  std::optional<IDMasker> m_masker;
 };
 
 struct Printer {
   Printer(const inspect::Report& report, const PdfOptions& options, const PrintArea& area)
-      : area(area), shown(report, options.identifiers), m(locales::In(report.Lang)), lang(report.Lang) {}
+      : area(area), shown(), m(locales::In(report.Lang)), lang(report.Lang) {}
 
   PrintArea area;
   PrintedText shown;

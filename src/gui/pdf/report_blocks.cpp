@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 
+#include "base/version.h"
 #include "gui/common/key_facts.h"
 #include "gui/pdf/blocks.h"
 #include "gui/pdf/check_rows.h"
@@ -193,10 +194,9 @@ class composer {
     const locales::Messages& m = m_p.m;
     std::vector<std::string> lines;
     if (!inspect::IsZero(m_r.Time)) lines.push_back(m.ReportTime(inspect::LocalDateTime(m_r.Time)));
-    lines.push_back(m.PdfMadeWith(ProgramVersion()));
+    lines.push_back(m.PdfMadeWith(base::kVersion));
     if (m_o.source == ReportSource::SavedCapture) lines.push_back(m.PdfFromCapture());
     if (!m_o.captureDigest.empty()) lines.push_back(m.CaptureDigest(inspect::ShortDigest(m_o.captureDigest)));
-    if (m_o.identifiers == IdentifierDisplay::Hidden) lines.push_back(m.PdfIdentifiersHidden());
     for (size_t i = 0; i < lines.size(); ++i) {
       add(Paragraph(m_p, m_p.msg(lines[i]), PrintFont(TypeSize::note), PrintColors::muted, i == 0 ? pt(4) : 0, pt(1.5)));
     }

@@ -5,6 +5,7 @@
 #include <QPainter>
 #include <QPdfWriter>
 
+#include "base/version.h"
 #include "base/write_file.h"
 #include "gui/pdf/print_look.h"
 #include "gui/pdf/report_blocks.h"
@@ -37,7 +38,7 @@ class pageFrame {
     const locales::Messages m = locales::In(r.Lang);
     m_title = QString::fromStdString(m.ReportTitle());
     m_device = shown(inspect::JoinNonEmpty({r.Summary.Marketing, r.Summary.Serial}, " · "));
-    std::string foot = m.PdfMadeWith(ProgramVersion());
+    std::string foot = m.PdfMadeWith(base::kVersion);
     if (!inspect::IsZero(r.Time)) foot = m.ReportTime(inspect::LocalDateTime(r.Time)) + " · " + foot;
     m_foot = QString::fromStdString(foot);
     m_lang = r.Lang;
@@ -85,18 +86,16 @@ void drawPlacement(QPainter& p, const Placement& placed, const QRectF& area) {
 
 }  // namespace
 
-const char* ProgramVersion() { return TARNWICK_VERSION; }
-
 base::Result<QByteArray> ReportPDF(const inspect::Report& report, const PdfOptions& options) {
   QBuffer buffer;
   buffer.open(QIODevice::WriteOnly);
   QPdfWriter writer(&buffer);
   writer.setResolution(kResolution);
   writer.setPageLayout(QPageLayout(QPageSize(options.paper), QPageLayout::Portrait, QMarginsF()));
-  const PrintedText shown(report, options.identifiers);
+  const PrintedText shown;
   // The document's title names the model, never an identifier.
   writer.setTitle(shown(inspect::JoinNonEmpty({locales::In(report.Lang).ReportTitle(), report.Summary.Marketing}, " · ")));
-  writer.setCreator(QStringLiteral("Tarnwick ") + QLatin1String(ProgramVersion()));
+  writer.setCreator(QStringLiteral("Tarnwick ") + QLatin1String(base::kVersion));
 
   const QRectF page(QPointF(0, 0), writer.pageLayout().fullRectPixels(kResolution).size());
   const QRectF area = page.adjusted(pt(kSide), pt(kTop), -pt(kSide), -pt(kBottom));

@@ -11,7 +11,9 @@
 // page break: a check with its details, a fact or a list item stays on one
 // page. Fonts are embedded, Chinese in a CJK face. Every text from the
 // device is printed as the characters it holds, with control characters and
-// direction overrides shown as escapes as in the text report.
+// direction overrides shown as escapes as in the text report. A PDF with its
+// identifiers hidden is the PDF of inspect::Masked(report), as every other
+// shared form of a report.
 #pragma once
 
 #include <QByteArray>
@@ -24,24 +26,16 @@
 
 namespace gui {
 
-// Whether the PDF shows identifiers as read or masked as the window masks
-// them while "Hide serial numbers" is on.
-enum class IdentifierDisplay { Shown, Hidden };
-
 // Where the report's data came from.
 enum class ReportSource { Phone, SavedCapture };
 
 struct PdfOptions {
-  IdentifierDisplay identifiers = IdentifierDisplay::Shown;
   QPageSize::PageSizeId paper = QPageSize::A4;
   ReportSource source = ReportSource::Phone;
   // The CaptureDigest of the capture the report was made from or saved
   // with; empty when there is none.
   std::string captureDigest;
 };
-
-// The program's version as the PDF names it ("0.1.0").
-const char* ProgramVersion();
 
 // The PDF's bytes. Needs a QGuiApplication (OffscreenApp starts one where
 // none runs); may run on any thread. Fails only when Qt cannot make a PDF.
