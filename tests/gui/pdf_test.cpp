@@ -9,6 +9,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <algorithm>
 #include <cmath>
 
 #include "base/version.h"
@@ -19,6 +20,7 @@
 #include "gui/pdf/report_pdf.h"
 #include "inspect/checks/analysis.h"
 #include "inspect/report/mask.h"
+#include "inspect/text/terminal_text.h"
 #include "locales/format.h"
 
 using namespace gui;
@@ -262,8 +264,9 @@ class PdfTest : public QObject {
     QCOMPARE(fonts.contains("WenQuanYi") || fonts.contains("CJK"), lang == "zh-Hans");
   }
 
-  // A detail longer than a page and a hundred checks: every check title
-  // and the whole detail are in the text, on a sensible number of pages.
+  // A detail longer than any device text may be and a hundred checks: every
+  // check title and the detail up to its cut are in the text, on a sensible
+  // number of pages.
   void aLongReportRunsOverPagesWithNothingLost() {
     Report r = sampleReport("en");
     std::string longDetail;
@@ -274,10 +277,14 @@ class PdfTest : public QObject {
     const QString path = dir.filePath("long.pdf");
     QVERIFY(WriteReportPDF(r, PdfOptions{}, path.toStdString()).ok());
     const QString text = squeezed(poppler("pdftotext", {"-raw", path, "-"}));
-    // Each word once, in order (page headers come between the pages' parts).
+    // Each word once, in order (page headers come between the pages' parts),
+    // up to where a device text is cut, as on every other output.
+    const std::string cut = longDetail.substr(0, inspect::kMaxTerminalChars);
+    const int kept = int(std::count(cut.begin(), cut.end(), ' '));
+    QVERIFY(kept > 0 && kept < 900 && text.contains(QString::fromUtf8("…")));
     qsizetype at = 0;
-    for (int i = 0; i < 900; ++i) {
-      const QRegularExpression word(QString("word%1(?!\\d)").arg(i));
+    for (int i = 0; i < kept; ++i) {
+      const QRegularExpression word(QString::fromUtf8("word%1(?![\\d…])").arg(i));
       at = text.indexOf(word, at);
       QVERIFY2(at >= 0 && text.count(word) == 1, qPrintable(word.pattern()));
     }
