@@ -264,6 +264,7 @@ TEST(LockdownSession, RefusedHostCertificateIsARejectedRecordWhicheverTLSVersion
     EXPECT_TRUE(base::Is(session.error(), lockdown::ErrPairRecordRejected)) << session.error().Text();
     EXPECT_TRUE(base::Is(session.error(), lockdown::ErrHostCertificateRefused)) << session.error().Text();
     EXPECT_TRUE(h.client->Broken());
+    h.finish();  // the fake's side ends on its own thread
     EXPECT_NE(h.fake.TLSError(), "");
   }
 }
