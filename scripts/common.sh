@@ -6,10 +6,12 @@ ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 
 # Build tools, libraries, the test and benchmark frameworks, the real
 # usbmuxd daemon for the integration test, clang for the sanitizer build,
-# libplist as the benchmarks' yardstick (the program never links it), and
-# Qt Quick with the QML modules the window imports plus a font for Chinese;
-# dpkg-dev, file and lintian to build and check the Debian package; and
-# python3-jsonschema to check the golden JSON reports against the schema.
+# libplist as the benchmarks' yardstick (the program never links it),
+# SQLite, libpq and zlib for the inspection history with PostgreSQL's server
+# for its tests, and Qt Quick with the QML modules the window imports plus a
+# font for Chinese; dpkg-dev, file and lintian to build and check the Debian
+# package; and python3-jsonschema to check the golden JSON reports against
+# the schema.
 PACKAGES=(
   cmake ninja-build g++ pkg-config
   libssl-dev nlohmann-json3-dev libicu-dev libre2-dev libfmt-dev
@@ -17,6 +19,7 @@ PACKAGES=(
   usbmuxd
   clang-14 libclang-rt-14-dev
   libplist-dev
+  libsqlite3-dev libpq-dev zlib1g-dev postgresql
   qt6-base-dev qt6-declarative-dev qt6-svg-dev
   qml6-module-qtquick qml6-module-qtquick-controls qml6-module-qtquick-layouts qml6-module-qtquick-window
   qml6-module-qtquick-dialogs qml6-module-qtquick-shapes qml6-module-qtquick-templates
