@@ -134,6 +134,23 @@ TEST_F(ExecutableTest, ServesEveryShippedPhoneAndTakesCommands) {
   EXPECT_FALSE(std::filesystem::exists(m_dir + "/usbmuxd.sock"));
 }
 
+TEST_F(ExecutableTest, SwapsAPhonesPartsOnCommand) {
+  const std::string listen = "unix:" + m_dir + "/usbmuxd.sock";
+  Process sim({"--listen", listen, "--profile", std::string(TARNWICK_DEVICESIM_PROFILES) + "/clean-iphone15"});
+  EXPECT_EQ(sim.Line(), "attached clean-iphone15 as device 1");
+  expectListening(sim, listen);
+  const std::string udid = usbmux::ListDevices()->front().UDID;
+  sim.Send("swap " + udid + " battery display\n");
+  EXPECT_EQ(sim.Line(), "swapped battery display on " + udid + ", attached again as device 2");
+  auto devices = usbmux::ListDevices();
+  ASSERT_TRUE(devices.ok()) << devices.error().Text();
+  ASSERT_EQ(devices->size(), 1u);
+  EXPECT_EQ(devices->front().UDID, udid);
+  EXPECT_EQ(devices->front().DeviceID, 2u);
+  sim.Send("stop\n");
+  EXPECT_EQ(sim.Line(), "stopped");
+}
+
 TEST_F(ExecutableTest, ListensOnALoopbackPortAndStopsOnSIGTERM) {
   Process sim({"--listen", "tcp:127.0.0.1:0", "--profile", std::string(TARNWICK_DEVICESIM_PROFILES) + "/clean-iphone15"});
   EXPECT_EQ(sim.Line().rfind("attached clean-iphone15", 0), 0u);

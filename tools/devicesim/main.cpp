@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstring>
 #include <iostream>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -27,7 +28,8 @@ constexpr const char* kUsage =
     "  --profile       a phone to attach: a profile folder (or its device.plist); repeatable\n"
     "  --all-profiles  attach every profile in DIR (default: the shipped profiles)\n"
     "  --realistic     per-request latency and USB 2.0 transfer speed, for demos and benchmarks\n"
-    "Commands on standard input: attach DIR, detach UDID, list, stop.\n";
+    "Commands on standard input: attach DIR, detach UDID, swap UDID KIT..., list, stop.\n"
+    "  swap            unplug the phone, fit the named parts of its profile's Swaps, plug it in again\n";
 
 struct Options {
   std::string listen;
@@ -78,6 +80,23 @@ void attach(devicesim::Simulator& sim, devicesim::Profile profile) {
   std::fflush(stdout);
 }
 
+// "swap UDID KIT...": a repair between two attachments.
+void swap(devicesim::Simulator& sim, const std::string& args) {
+  std::istringstream words(args);
+  std::string udid;
+  words >> udid;
+  std::vector<std::string> kits;
+  for (std::string kit; words >> kit;) kits.push_back(kit);
+  auto id = sim.SwapParts(udid, kits);
+  if (!id.ok()) {
+    std::fprintf(stderr, "tarnwick-devicesim: %s\n", id.error().Text().c_str());
+    return;
+  }
+  std::string fitted;
+  for (const std::string& kit : kits) fitted += (fitted.empty() ? "" : " ") + kit;
+  std::printf("swapped %s on %s, attached again as device %u\n", fitted.c_str(), udid.c_str(), *id);
+}
+
 // Reads commands until "stop" or the end of standard input; at the end of
 // input the simulator keeps running (it may have been started with </dev/null).
 void commandLoop(devicesim::Simulator& sim, bool realistic) {
@@ -99,6 +118,8 @@ void commandLoop(devicesim::Simulator& sim, bool realistic) {
       }
       if (realistic) devicesim::ApplyRealisticTiming(profile->faults);
       attach(sim, std::move(*profile));
+    } else if (command == "swap") {
+      swap(sim, arg);
     } else if (command == "list") {
       for (const auto& udid : sim.Attached()) std::printf("%s\n", udid.c_str());
     } else if (!command.empty()) {

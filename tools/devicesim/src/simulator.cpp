@@ -1,6 +1,7 @@
 #include "simulator.h"
 
 #include "daemon.h"
+#include "part_swap.h"
 
 namespace devicesim {
 
@@ -17,6 +18,14 @@ std::string Simulator::ListenAddress() const { return m_daemon->Network() + ":" 
 base::Result<uint32_t> Simulator::Attach(Profile profile) { return m_daemon->Attach(std::move(profile)); }
 
 bool Simulator::Detach(const std::string& udid) { return m_daemon->Detach(udid); }
+
+base::Result<uint32_t> Simulator::SwapParts(const std::string& udid, const std::vector<std::string>& kits) {
+  auto device = m_daemon->Find(udid);
+  if (!device) return base::Error("no attached device " + udid);
+  Profile repaired{device->ProfileName(), TRY(FitParts(device->ProfileDict(), kits)), device->CurrentFaults()};
+  m_daemon->Detach(udid);
+  return m_daemon->Attach(std::move(repaired));
+}
 
 std::vector<std::string> Simulator::Attached() const { return m_daemon->AttachedUDIDs(); }
 

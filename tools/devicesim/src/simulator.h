@@ -48,6 +48,13 @@ class Simulator {
   // Unplugs a phone: its connections close and listeners get "Detached".
   // False when no such phone is attached.
   bool Detach(const std::string& udid);
+  // A repair between two attachments: unplugs the phone, fits the named
+  // replacement parts from its profile's Swaps (see part_swap.h) and plugs
+  // it in again. It is the same phone (UDID, ECID, serial, the hosts it
+  // trusts) with other part serials. Returns the new DeviceID. Fails,
+  // leaving the phone as it was, when no phone has that UDID or a kit is
+  // not in its profile.
+  base::Result<uint32_t> SwapParts(const std::string& udid, const std::vector<std::string>& kits);
   // UDIDs of the attached phones, in attach order.
   std::vector<std::string> Attached() const;
 
