@@ -1,4 +1,4 @@
-// Captures are kept compressed (zlib): about two thirds smaller.
+// Captures are kept compressed (zlib): about a third smaller.
 #pragma once
 
 #include <cstdint>

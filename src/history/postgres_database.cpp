@@ -127,9 +127,12 @@ class PostgresDatabase final : public Database {
     return base::Ok();
   }
 
+  // A lost connection is not made again for this: the server has ended
+  // its transaction with it, and a server that is gone would only keep
+  // the caller waiting.
   void Rollback() override {
-    if (PQtransactionStatus(m_conn) == PQTRANS_IDLE) return;
-    base::IgnoreErrorBecause(command("ROLLBACK"), "the server ends a lost connection's transaction itself");
+    if (PQstatus(m_conn) != CONNECTION_OK || PQtransactionStatus(m_conn) == PQTRANS_IDLE) return;
+    ResultPtr result(PQexec(m_conn, "ROLLBACK"));
   }
 
   history::Dialect Dialect() const override { return Dialect::PostgreSQL; }
@@ -221,6 +224,12 @@ base::Result<std::unique_ptr<Database>> OpenPostgreSQL(std::string_view url) {
     return base::Error(Redact(std::move(text), secrets));
   }
   PQsetNoticeProcessor(conn, dropNotice, nullptr);
+  // Where the connection went, which the environment (PGHOST, PGPORT,
+  // PGDATABASE) may have decided where the URL was silent.
+  auto text = [](const char* s) { return std::string(s != nullptr ? s : ""); };
+  where.Host = text(PQhost(conn));
+  where.Port = text(PQport(conn));
+  where.Database = text(PQdb(conn));
   return std::unique_ptr<Database>(std::make_unique<PostgresDatabase>(conn, std::move(where), std::move(secrets)));
 }
 

@@ -178,6 +178,8 @@ base::Result<std::unique_ptr<Database>> OpenSQLite(const std::string& path) {
   // Switching to WAL needs a moment's lock of its own: it waits behind the
   // busy time-out like any writer. The mode then stays with the file.
   TRY(database->exec("PRAGMA journal_mode=WAL"));
+  // As PostgreSQL does: a detail row needs its inspection.
+  TRY(database->exec("PRAGMA foreign_keys=ON"));
   return std::unique_ptr<Database>(std::move(database));
 }
 

@@ -44,7 +44,9 @@ std::string tailOf(const std::string& path) {
 // Runs argv (as "postgres" when asPostgres) in folder with its output
 // appended to log; returns its exit status, or -1 when it did not run.
 int runIn(const std::string& folder, std::vector<std::string> argv, bool asPostgres, const std::string& log) {
-  if (asPostgres) argv.insert(argv.begin(), {"runuser", "-u", "postgres", "--"});
+  // runuser lives in /usr/sbin, which a test runner's PATH may lack.
+  const char* runuser = fs::exists("/usr/sbin/runuser") ? "/usr/sbin/runuser" : "runuser";
+  if (asPostgres) argv.insert(argv.begin(), {runuser, "-u", "postgres", "--"});
   const pid_t child = ::fork();
   if (child < 0) return -1;
   if (child == 0) {
