@@ -1,7 +1,9 @@
 #include "history/sqlite_database.h"
 
 #include <sqlite3.h>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <charconv>
@@ -11,7 +13,8 @@
 namespace history {
 namespace {
 
-// Makes every missing folder of path's parent, each 0700.
+// Makes every missing folder of path's parent, each 0700: inspections name
+// devices and their owners.
 base::Status makeParentFolders(const std::string& path) {
   for (size_t slash = path.find('/', 1); slash != std::string::npos; slash = path.find('/', slash + 1)) {
     const std::string folder = path.substr(0, slash);
@@ -165,8 +168,18 @@ class SQLiteDatabase final : public Database {
 
 }  // namespace
 
+// Creates the file for the owner alone when it is new; SQLite gives its
+// journal files the same permissions.
+base::Status createPrivately(const std::string& path) {
+  const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+  if (fd < 0) return base::Error("open " + path + ": " + std::strerror(errno));
+  ::close(fd);
+  return base::Ok();
+}
+
 base::Result<std::unique_ptr<Database>> OpenSQLite(const std::string& path) {
   TRY(makeParentFolders(path));
+  TRY(createPrivately(path));
   sqlite3* db = nullptr;
   if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) != SQLITE_OK) {
     base::Error err(db != nullptr ? sqlite3_errmsg(db) : "out of memory");

@@ -14,9 +14,9 @@ namespace history {
 // How long a writer waits for another process's transaction to end.
 inline constexpr int kBusyTimeoutMillis = 10'000;
 
-// Opens the SQLite file at path, creating it and any missing folders
-// (0700: inspections name devices and their owners) when they do not
-// exist. Fails with SQLite's or the file system's reason.
+// Opens the SQLite file at path, creating it (0600) and any missing
+// folders (0700) when they do not exist: inspections name devices and
+// their owners. Fails with SQLite's or the file system's reason.
 base::Result<std::unique_ptr<Database>> OpenSQLite(const std::string& path);
 
 }  // namespace history

@@ -138,6 +138,11 @@ TEST_F(FolderTest, TheDefaultStoreIsAPrivateFileInTheDataFolder) {
   struct stat info {};
   ASSERT_EQ(::stat((m_folder + "/data/tarnwick").c_str(), &info), 0);
   EXPECT_EQ(info.st_mode & 0777, 0700u);
+  ASSERT_TRUE((*store)->Record(Inspection{}).ok());
+  for (const char* file : {"history.sqlite", "history.sqlite-wal"}) {
+    ASSERT_EQ(::stat((m_folder + "/data/tarnwick/" + file).c_str(), &info), 0) << file;
+    EXPECT_EQ(info.st_mode & 0777, 0600u) << file;
+  }
 
   ::unsetenv("XDG_DATA_HOME");
   ::unsetenv("HOME");
