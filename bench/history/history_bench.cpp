@@ -27,7 +27,6 @@
 #include "history/postgres_database.h"
 #include "history/store.h"
 #include "inspect/checks/analysis.h"
-#include "inspect/capture/capture.h"
 #include "inspect/collect/collect.h"
 #include "lockdown/pairing.h"
 #include "locales/messages.h"
@@ -76,21 +75,14 @@ history::Inspection sampleInspection() {
 
   const inspect::Time now = std::chrono::system_clock::now();
   const inspect::Report report = inspect::Analyze(raw, now, "en");
-  history::Inspection in;
-  in.Time = now;
+  history::Inspection in = must(history::FromReport(report, raw), "record");
   in.Station = "desk-1";
   in.ProgramVersion = "0.1.0";
-  in.Device = history::DeviceKeysOf(raw);
-  in.Verdict = inspect::StatusString(report.Verdict().second);
-  in.Counts = history::CountsOf(report);
-  // English texts stand in for the keys: about as long.
-  for (const inspect::Check& c : report.Checks) in.Checks.push_back({c.Category, c.Title, c.Status, c.Value});
-  in.Battery = history::BatteryOf(report);
+  // The part serials as the parts section lists them, under its labels.
   for (const inspect::Section& s : report.Sections) {
     if (s.Title != locales::In("en").SectionParts()) continue;
     for (const inspect::Field& f : s.Fields) in.Parts[f.Label] = f.Value;
   }
-  in.Capture = must(inspect::EncodeCapture(raw, now), "encode capture");
   return in;
 }
 

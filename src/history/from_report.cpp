@@ -3,10 +3,51 @@
 #include <limits.h>
 #include <unistd.h>
 
+#include "inspect/capture/capture.h"
 #include "inspect/checks/view.h"
 #include "inspect/report/sections.h"
 
 namespace history {
+namespace {
+
+StatusCounts countsOf(const inspect::Report& report) {
+  StatusCounts counts;
+  for (const inspect::Check& check : report.Checks) {
+    switch (check.Status) {
+      case inspect::Status::Pass: ++counts.Pass; break;
+      case inspect::Status::Info: ++counts.Info; break;
+      case inspect::Status::Warn: ++counts.Warn; break;
+      case inspect::Status::Fail: ++counts.Fail; break;
+      default: ++counts.Unknown;
+    }
+  }
+  return counts;
+}
+
+// The health when one is known (above 0), the cycle count when it was read.
+BatteryRecord batteryOf(const inspect::Report& report) {
+  BatteryRecord record;
+  if (!report.Battery) return record;
+  const inspect::Battery& b = *report.Battery;
+  if (b.Health() > 0) record.Health = b.Health();
+  if (b.HasCycleCount) record.Cycles = b.CycleCount;
+  record.Serial = inspect::Trim(b.Serial);
+  return record;
+}
+
+}  // namespace
+
+base::Result<Inspection> FromReport(const inspect::Report& report, const inspect::RawData& raw) {
+  Inspection in;
+  in.Time = report.Time;
+  in.Device = DeviceKeysOf(raw);
+  in.Verdict = report.VerdictCode();
+  in.Counts = countsOf(report);
+  for (const inspect::Check& c : report.Checks) in.Checks.push_back({c.CategoryKey, c.TitleKey, c.Status, c.Value});
+  in.Battery = batteryOf(report);
+  in.Capture = TRY(inspect::EncodeCapture(raw, report.Time));
+  return in;
+}
 
 DeviceKeys DeviceKeysOf(const inspect::RawData& raw) {
   const inspect::view v(raw);
@@ -21,30 +62,6 @@ DeviceKeys DeviceKeysOf(const inspect::RawData& raw) {
   keys.IOSBuild = v.str("BuildVersion");
   keys.Name = v.str("DeviceName");
   return keys;
-}
-
-StatusCounts CountsOf(const inspect::Report& report) {
-  StatusCounts counts;
-  for (const inspect::Check& check : report.Checks) {
-    switch (check.Status) {
-      case inspect::Status::Pass: ++counts.Pass; break;
-      case inspect::Status::Info: ++counts.Info; break;
-      case inspect::Status::Warn: ++counts.Warn; break;
-      case inspect::Status::Fail: ++counts.Fail; break;
-      default: ++counts.Unknown;
-    }
-  }
-  return counts;
-}
-
-BatteryRecord BatteryOf(const inspect::Report& report) {
-  BatteryRecord record;
-  if (!report.Battery) return record;
-  const inspect::Battery& b = *report.Battery;
-  if (b.Health() > 0) record.Health = b.Health();
-  if (b.HasCycleCount) record.Cycles = b.CycleCount;
-  record.Serial = inspect::Trim(b.Serial);
-  return record;
 }
 
 std::string LocalStation() {

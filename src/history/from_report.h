@@ -1,25 +1,30 @@
-// The parts of a history record that an inspection's raw data and report
-// already carry, so that every front end fills them alike.
+// A history record made from an inspection's report and raw data, so that
+// every front end records alike.
 #pragma once
 
 #include <string>
 
+#include "base/result.h"
 #include "history/inspection.h"
 #include "inspect/checks/report.h"
 #include "inspect/collect/raw_data.h"
 
 namespace history {
 
+// The record of one inspection: its time, the device's keys, the verdict
+// code, the counts per status, every check by its category and title keys
+// (with its status and its value as the report's language words it), the
+// battery and the capture (inspect::EncodeCapture of raw at the report's
+// time). Station and ProgramVersion are the caller's to set (LocalStation,
+// the program's version). Parts stay empty: the report lists the part
+// serials only under labels in its language. Fails only when the capture
+// cannot be encoded.
+base::Result<Inspection> FromReport(const inspect::Report& report, const inspect::RawData& raw);
+
 // The device's keys as lockdown reports them (the ECID in the report's
-// hexadecimal form); empty where a value was not read.
+// hexadecimal form); empty where a value was not read. Enough to ask the
+// store for a device's earlier inspections before this one is recorded.
 DeviceKeys DeviceKeysOf(const inspect::RawData& raw);
-
-// How many of the report's checks ended with each status.
-StatusCounts CountsOf(const inspect::Report& report);
-
-// The battery's health (when known, above 0), cycle count (when read) and
-// serial; empty when the report has no battery.
-BatteryRecord BatteryOf(const inspect::Report& report);
 
 // This computer's host name, the station its inspections are recorded
 // under; empty when the system does not say.

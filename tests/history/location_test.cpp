@@ -12,6 +12,7 @@
 #include "history/keys.h"
 #include "history/location.h"
 #include "history/store.h"
+#include "inspect/capture/capture.h"
 
 namespace history {
 namespace {
@@ -159,7 +160,7 @@ TEST_F(FolderTest, AFileThatCannotBeAStoreSaysWhichFile) {
   }
 }
 
-TEST(FromReport, TakesTheKeysCountsAndBatteryTheReportCarries) {
+TEST(FromReport, TakesEverythingTheReportCarriesByKey) {
   inspect::RawData raw;
   raw.UDID = "00008120-001F5DACDCC99396";
   raw.Root = plistx::Dictionary{{"UniqueChipID", int64_t{8828721297986454}},
@@ -169,24 +170,35 @@ TEST(FromReport, TakesTheKeysCountsAndBatteryTheReportCarries) {
                                 {"ProductVersion", "18.3.1"},
                                 {"BuildVersion", "22D72"},
                                 {"DeviceName", "Anna’s iPhone"}};
-  EXPECT_EQ(DeviceKeysOf(raw), (DeviceKeys{"00008120-001F5DACDCC99396", "1F5DACDCC99396", "K7QH3V9D2M",
-                                           "356789012345675", "", "iPhone15,4", "18.3.1", "22D72", "Anna’s iPhone"}));
-
   inspect::Report report;
+  report.Lang = "de";
+  report.Time = inspect::Time(std::chrono::seconds(1741255800));
   for (inspect::Status s : {inspect::Status::Pass, inspect::Status::Pass, inspect::Status::Warn,
                             inspect::Status::Fail, inspect::Status::Unknown, inspect::Status::Info}) {
-    report.Checks.push_back(inspect::MakeCheck("Basics", "Model", s));
+    report.Checks.push_back(inspect::KeyedCheck("de", "categoryBattery", "checkBatteryHealth", s, "87 %"));
   }
-  EXPECT_EQ(CountsOf(report), (StatusCounts{2, 1, 1, 1, 1}));
-  EXPECT_EQ(BatteryOf(report), BatteryRecord{});
+
+  auto in = FromReport(report, raw);
+  ASSERT_TRUE(in.ok()) << in.error().Text();
+  EXPECT_EQ(in->Device, (DeviceKeys{"00008120-001F5DACDCC99396", "1F5DACDCC99396", "K7QH3V9D2M", "356789012345675",
+                                    "", "iPhone15,4", "18.3.1", "22D72", "Anna’s iPhone"}));
+  EXPECT_EQ(in->Time, report.Time);
+  EXPECT_EQ(in->Verdict, "problems");
+  EXPECT_EQ(in->Counts, (StatusCounts{2, 1, 1, 1, 1}));
+  EXPECT_EQ(in->Checks.at(2), (CheckRecord{"categoryBattery", "checkBatteryHealth", inspect::Status::Warn, "87 %"}));
+  EXPECT_EQ(in->Battery, BatteryRecord{});
+  auto capture = inspect::DecodeCapture(in->Capture);
+  ASSERT_TRUE(capture.ok()) << capture.error().Text();
+  EXPECT_EQ(capture->Time, report.Time);
+  EXPECT_EQ(capture->Raw.Root, raw.Root);
+
   inspect::Battery battery;
   battery.SystemHealth = 87;
   battery.Serial = "F8Y33516A7N0000RRD ";
   report.Battery = battery;
-  EXPECT_EQ(BatteryOf(report), (BatteryRecord{87.0, std::nullopt, "F8Y33516A7N0000RRD"}));
-  report.Battery->HasCycleCount = true;
-  report.Battery->CycleCount = 0;
-  EXPECT_EQ(BatteryOf(report).Cycles, int64_t{0});
+  EXPECT_EQ(FromReport(report, raw)->Battery, (BatteryRecord{87.0, std::nullopt, "F8Y33516A7N0000RRD"}));
+  report.Battery->HasCycleCount = true;  // a new cell may have counted none yet
+  EXPECT_EQ(FromReport(report, raw)->Battery.Cycles, int64_t{0});
 }
 
 }  // namespace
