@@ -13,8 +13,7 @@ std::optional<int64_t> OptionalIntAt(const Row& row, size_t column) {
 std::optional<double> OptionalRealAt(const Row& row, size_t column) {
   if (column >= row.size()) return std::nullopt;
   if (const auto* r = std::get_if<double>(&row[column])) return *r;
-  // SQLite keeps a real without a fraction as it was written; a column
-  // declared DOUBLE PRECISION still hands it back as a real, but be lenient.
+  // An integer where a real is wanted reads as that number.
   if (const auto* n = std::get_if<int64_t>(&row[column])) return static_cast<double>(*n);
   return std::nullopt;
 }

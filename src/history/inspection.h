@@ -1,8 +1,7 @@
 // One recorded inspection as the history keeps it: a plain record that the
-// front ends fill and the store writes, reads back and lists. Texts are
-// keys and codes, never words of one language, so that a past inspection
-// reads the same in any language; the capture lets its whole report be made
-// again.
+// front ends fill and the store writes, reads back and lists. Categories,
+// titles and the verdict are stable keys, the same in every language; the
+// capture lets the whole report be made again in any language.
 #pragma once
 
 #include <cstdint>
@@ -40,8 +39,9 @@ struct StatusCounts {
   bool operator==(const StatusCounts&) const = default;
 };
 
-// One graded check: its category and title by catalogue key, its status,
-// and its value.
+// One graded check: its category and title by their stable keys
+// (inspect::Check::CategoryKey, TitleKey), its status, and its value as
+// the recorded report showed it.
 struct CheckRecord {
   std::string Category;
   std::string Title;
