@@ -14,6 +14,7 @@
 #include "gui/app/run.h"
 #include "inspect/collect/error_text.h"
 #include "inspect/text/terminal_text.h"
+#include "history_use.h"
 #include "inspection.h"
 #include "listing.h"
 #include "locales/format.h"
@@ -35,7 +36,9 @@ std::vector<FlagSpec> flagSpecs(const std::string& lang) {
       {"dump-ioreg", false, help("cliDump")}, {"lang", false, help("cliLang")},
       {"save", false, help("cliSave")},       {"load", false, help("cliLoad")},
       {"pdf", false, help("cliPDF")},         {"hide-serials", true, help("cliHideSerials")},
-      {"version", true, help("cliVersion")},
+      {"version", true, help("cliVersion")},  {"no-history", true, help("cliNoHistory")},
+      {"history-db", false, help("cliHistoryDB")}, {"history", false, help("cliHistory")},
+      {"inspection", false, help("cliInspection")},
   };
 }
 
@@ -74,7 +77,8 @@ void warnOfRemoteDaemon(const std::string& lang) {
   printErr(inspect::TerminalSafe(locales::Format(lang, "cliPairRecordsInClear", {{"address", where.address}})) + "\n");
 }
 
-// Runs the first mode that applies: listing, probe, inspection, window.
+// Runs the first mode that applies: listing, probe, history listing,
+// inspection, window.
 int runMode(const ParsedFlags& flags, const std::string& lang, const std::string& systemLang,
             const std::vector<FlagSpec>& specs) {
   if (flags.bools.at("list")) return run(lang, ListDevices(stdout));
@@ -83,16 +87,30 @@ int runMode(const ParsedFlags& flags, const std::string& lang, const std::string
     warnOfRemoteDaemon(lang);
     return run(lang, dumpIORegistry(lang, flags.strings.at("udid"), dump));
   }
+  const std::string historyLocation = HistoryLocation(flags.strings.at("history-db"));
+  const std::string& key = flags.strings.at("history");
+  if (!key.empty()) return run(lang, ListInspections(lang, historyLocation, key));
   const InspectOptions options{lang,
                                flags.strings.at("udid"),
                                flags.bools.at("json"),
                                flags.strings.at("save"),
                                flags.strings.at("load"),
                                flags.strings.at("pdf"),
-                               flags.bools.at("hide-serials")};
+                               flags.bools.at("hide-serials"),
+                               flags.strings.at("inspection"),
+                               !flags.bools.at("no-history"),
+                               historyLocation};
+  if (!options.inspection.empty() && !options.loadPath.empty()) {
+    printErr(locales::Format(systemLang, "cliInspectionOrLoad") + "\n" + Usage(kProgram, specs));
+    return 2;
+  }
   if (flags.bools.at("report") || options.json) {
-    if (options.loadPath.empty()) warnOfRemoteDaemon(lang);
+    if (options.loadPath.empty() && options.inspection.empty()) warnOfRemoteDaemon(lang);
     return run(lang, cli(options));
+  }
+  if (!options.inspection.empty()) {
+    printErr(locales::Format(systemLang, "cliInspectionNeedsReport") + "\n" + Usage(kProgram, specs));
+    return 2;
   }
   if (!options.savePath.empty() || !options.loadPath.empty() || !options.pdfPath.empty()) {
     printErr(locales::Format(systemLang, "cliCaptureNeedsReport") + "\n" + Usage(kProgram, specs));

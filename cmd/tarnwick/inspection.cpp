@@ -20,6 +20,7 @@
 #include "inspect/collect/step.h"
 #include "inspect/report/mask.h"
 #include "locales/format.h"
+#include "history_use.h"
 #include "opening.h"
 #include "output.h"
 
@@ -127,6 +128,12 @@ base::Status combined(const std::vector<base::Status>& outcomes) {
   return base::Error::WithCauses(text, errors);
 }
 
+// The phone, a saved capture, or an inspection in the history.
+base::Result<inspect::Capture> obtain(const InspectOptions& o) {
+  if (!o.inspection.empty()) return LoadInspection(o.lang, o.historyLocation, o.inspection);
+  return o.loadPath.empty() ? collectLive(o) : load(o);
+}
+
 }  // namespace
 
 inspect::Time reportTime() {
@@ -138,7 +145,7 @@ inspect::Time reportTime() {
 
 base::Status cli(const InspectOptions& o) {
   if (!o.savePath.empty()) TRY(checkSaveTarget(o));
-  inspect::Capture capture = TRY(o.loadPath.empty() ? collectLive(o) : load(o));
+  inspect::Capture capture = TRY(obtain(o));
   // The capture is written before the report, so that the evidence is kept
   // even when the report cannot be; every failure ends with an error.
   std::vector<base::Status> outcomes;
@@ -154,6 +161,10 @@ base::Status cli(const InspectOptions& o) {
   const inspect::Report report = inspect::Analyze(capture.Raw, capture.Time, o.lang, o.loadPath);
   outcomes.push_back(print(o, report));
   if (!o.pdfPath.empty()) outcomes.push_back(writePDF(o, report, capture));
+  // The phone was read, so the inspection is recorded even when its report
+  // could not be written out.
+  const bool live = o.loadPath.empty() && o.inspection.empty();
+  if (live && o.record) RecordInspection(o.lang, o.historyLocation, report, capture.Raw);
   return combined(outcomes);
 }
 

@@ -18,9 +18,14 @@ struct InspectOptions {
   std::string loadPath;  // -load: analyse this capture instead of a device
   std::string pdfPath;   // -pdf: also write the report as a PDF here
   bool hideIDs = false;  // -hide-serials: identifiers masked in the PDF
+  std::string inspection;       // -inspection: make the report of this recorded inspection again
+  bool record = true;           // record a live inspection in the history (not -no-history)
+  std::string historyLocation;  // see HistoryLocation
 };
 
-// Runs one inspection and prints its report. Errors come in the user's
+// Runs one inspection and prints its report, then records it in the
+// history. A report made again from a capture or from the history is not a
+// new inspection and is not recorded. Errors come in the user's
 // language, ready for the failure routine.
 base::Status cli(const InspectOptions& options);
 

@@ -19,6 +19,7 @@
 #include <sstream>
 
 #include "locales/format.h"
+#include "pg_server.h"
 #include "profile.h"
 #include "run_program.h"
 #include "simulator.h"
@@ -97,11 +98,12 @@ class SimulatedPhones : public ::testing::Test {
     ASSERT_TRUE(id.ok()) << id.error().Text();
   }
 
-  // English messages, the simulator as usbmuxd, the fixed report time,
-  // besides env.
+  // English messages, the simulator as usbmuxd, the fixed report time, and
+  // a history of this test's own (env entries given first win).
   Outcome tarnwick(const std::vector<std::string>& args, int stdoutFd = -1, std::vector<std::string> env = {}) {
     env.insert(env.end(), {"LC_ALL=", "LC_MESSAGES=", "LANG=C", "TZ=UTC", "TARNWICK_TEST_NOW=" + kNow,
-                           "USBMUXD_SOCKET_ADDRESS=" + m_sim.Address()});
+                           "USBMUXD_SOCKET_ADDRESS=" + m_sim.Address(), "XDG_DATA_HOME=" + m_dir + "/data",
+                           "TARNWICK_HISTORY_DB="});
     return RunProgram(kTarnwick, args, env, stdoutFd);
   }
 
@@ -458,6 +460,123 @@ TEST_F(SimulatedPhones, ListingEscapesTheDeviceName) {
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.out.substr(r.out.find("   iOS 18.2     ") + 16),
             "Evil\\n[Pass] Activation Lock: Off\\u009b2J\\u202e\n");
+}
+
+// ---- The inspection history.
+
+// The clean iPhone 15's keys, as the report shows them.
+const char* const kCleanSerial = "K7QH3V9D2M";
+const char* const kCleanIMEI2 = "356209667229717";
+const char* const kCleanECID = "1F5DACDCC99396";
+
+TEST_F(SimulatedPhones, InspectionsAreRecordedListedAndMadeAgainInAnyLanguage) {
+  attach(shipped("clean-iphone15"));
+  const std::string later = std::to_string(std::stoll(kNow) + 86400);
+  ASSERT_EQ(tarnwick({"-report"}).status, 0);
+  ASSERT_EQ(tarnwick({"-json", "-lang", "de"}, -1, {"TARNWICK_TEST_NOW=" + later}).status, 0);
+  // Not new inspections: a report made again, and one asked not to be kept.
+  ASSERT_EQ(tarnwick({"-report", "-no-history"}).status, 0);
+  ASSERT_EQ(tarnwick({"-report", "-inspection", "1"}).status, 0);
+
+  const std::string station = [] {
+    char name[256] = {};
+    ::gethostname(name, sizeof name - 1);
+    return std::string(name);
+  }();
+  const std::string line = "  iPhone 15  iOS 18.3.1  Some items need attention  battery 100%, cycle count 86\n";
+  const std::string expected = "     2  2025-03-07 10:30:00  " + station + line + "     1  2025-03-06 10:30:00  " + station + line;
+  for (const std::string key : {kCleanSerial, "k7qh3v9d2m", kCleanIMEI2, kCleanECID, kCleanUDID.c_str()}) {
+    const Outcome listed = tarnwick({"-history", key});
+    EXPECT_EQ(listed.status, 0) << listed.err;
+    EXPECT_EQ(listed.out, expected) << key;
+  }
+  const Outcome german = tarnwick({"-history", kCleanSerial, "-lang", "de"});
+  EXPECT_NE(german.out.find("Batterie 100 %, Ladezyklen 86\n"), std::string::npos) << german.out;
+
+  // The first inspection's report again, in every language and format,
+  // exactly as it was printed live.
+  for (const char* lang : kLanguages) {
+    for (const std::string format : {"report", "json"}) {
+      const Outcome again = tarnwick({"-" + format, "-lang", lang, "-inspection", "1"});
+      ASSERT_EQ(again.status, 0) << again.err;
+      EXPECT_EQ(again.err, "") << "no device, no progress";
+      const fs::path golden = kGolden / "clean-iphone15" / (std::string(lang) + (format == "json" ? ".json" : ".txt"));
+      EXPECT_EQ(again.out, readFile(golden)) << lang << " " << format;
+    }
+  }
+
+  const Outcome none = tarnwick({"-history", "F2LXX0000000"});
+  EXPECT_EQ(none.status, 0);
+  EXPECT_EQ(none.out, "");
+  EXPECT_EQ(none.err, "The history has no inspection of a device with F2LXX0000000\n");
+  for (const std::string number : {"3", "0", "x1"}) {
+    const Outcome missing = tarnwick({"-report", "-inspection", number});
+    EXPECT_EQ(missing.status, 1);
+    EXPECT_EQ(missing.err, "Error: The history has no inspection number " + number + "\n");
+  }
+  const Outcome alone = tarnwick({"-inspection", "1"});
+  EXPECT_EQ(alone.status, 2);
+  EXPECT_EQ(alone.err.rfind("-inspection works only together with -report or -json\n", 0), 0u) << alone.err;
+}
+
+// With a server named, inspections go there, and the program says so (the
+// inspection left this computer) without the URL's password.
+TEST_F(SimulatedPhones, InspectionsGoToTheServerNamedAndAreSaidToHaveGone) {
+  auto server = history::testing::ThrowawayServer::Start({});
+  ASSERT_TRUE(server.ok()) << server.error().Text();
+  auto url = (*server)->NewDatabase();
+  ASSERT_TRUE(url.ok()) << url.error().Text();
+  std::string withPassword = *url;
+  withPassword.replace(withPassword.find("tarnwick@"), 9, "tarnwick:s3cret@");
+  attach(shipped("clean-iphone15"));
+
+  const Outcome recorded = tarnwick({"-report", "-history-db", withPassword});
+  ASSERT_EQ(recorded.status, 0) << recorded.err;
+  const std::string said = "· The inspection was recorded on the server postgresql:///";
+  EXPECT_NE(recorded.err.find(said), std::string::npos) << recorded.err;
+  EXPECT_EQ(recorded.err.find("s3cret"), std::string::npos) << recorded.err;
+
+  const Outcome listed = tarnwick({"-history", kCleanSerial}, -1, {"TARNWICK_HISTORY_DB=" + withPassword});
+  EXPECT_EQ(listed.status, 0) << listed.err;
+  EXPECT_EQ(listed.out.rfind("     1  2025-03-06 10:30:00  ", 0), 0u) << listed.out;
+  const Outcome again = tarnwick({"-json", "-inspection", "1", "-history-db", withPassword});
+  EXPECT_EQ(again.out, readFile(kGolden / "clean-iphone15" / "en.json"));
+  EXPECT_EQ(tarnwick({"-history", kCleanSerial}).out, "") << "the file on this computer got nothing";
+}
+
+// A store that cannot be opened or written still gives the report, and
+// says that the inspection was not recorded, never with the URL's password.
+TEST_F(SimulatedPhones, AStoreThatFailsCostsNotTheReportAndIsSaid) {
+  attach(shipped("clean-iphone15"));
+  const std::string notAFolder = m_dir + "/plain-file";
+  writeFile(notAFolder, "");
+  const std::string url = "postgresql://desk:s3cr%65t@127.0.0.1:1/shop?sslpassword=k3y";
+  struct Case {
+    const char* name;
+    std::vector<std::string> args, env;
+  } cases[] = {
+      {"server by flag", {"-report", "-history-db", url}, {}},
+      {"server by environment", {"-report"}, {"TARNWICK_HISTORY_DB=" + url}},
+      {"file in a folder that cannot be made", {"-report"}, {"XDG_DATA_HOME=" + notAFolder}},
+      {"another kind of URL", {"-report", "-history-db", "mysql://desk:s3cret@127.0.0.1/shop"}, {}},
+  };
+  const std::string expected = readFile(kGolden / "clean-iphone15" / "en.txt");
+  for (const Case& c : cases) {
+    const Outcome r = tarnwick(c.args, -1, c.env);
+    EXPECT_EQ(r.status, 0) << c.name << ": " << r.err;
+    EXPECT_EQ(r.out, expected) << c.name;
+    EXPECT_NE(r.err.find("Warning: this inspection was not recorded in the history: "), std::string::npos)
+        << c.name << ": " << r.err;
+    EXPECT_EQ(r.err.find("s3cr"), std::string::npos) << c.name << ": " << r.err;
+    EXPECT_EQ(r.err.find("k3y"), std::string::npos) << c.name << ": " << r.err;
+  }
+  const Outcome off = tarnwick({"-report", "-no-history", "-history-db", url});
+  EXPECT_EQ(off.status, 0);
+  EXPECT_EQ(off.err.find("Warning"), std::string::npos) << off.err;
+  const Outcome listing = tarnwick({"-history", kCleanSerial, "-history-db", url});
+  EXPECT_EQ(listing.status, 1);
+  EXPECT_EQ(listing.err.rfind("Error: Could not read the history: ", 0), 0u) << listing.err;
+  EXPECT_EQ(listing.err.find("s3cr"), std::string::npos) << listing.err;
 }
 
 // ---- Captures, written reports and the probe going wrong.

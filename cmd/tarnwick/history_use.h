@@ -1,0 +1,37 @@
+// The command line's use of the inspection history: every live inspection
+// recorded (unless -no-history), the inspections of one device listed, and
+// a recorded inspection's capture loaded to make its report again.
+#pragma once
+
+#include <string>
+
+#include "base/result.h"
+#include "inspect/capture/capture.h"
+#include "inspect/checks/report.h"
+
+namespace cli {
+
+// Where the history is kept: the -history-db flag, else the
+// TARNWICK_HISTORY_DB environment variable, else empty for the default
+// file (see history::Store::Open).
+std::string HistoryLocation(const std::string& flag);
+
+// Records one inspection at location. The report has been printed by then
+// and stays the result: when the store cannot be opened or written, a
+// warning on standard error says that the inspection was not recorded and
+// why. A store on a server is named once it has the inspection, since the
+// inspection left this computer.
+void RecordInspection(const std::string& lang, const std::string& location, const inspect::Report& report,
+                      const inspect::RawData& raw);
+
+// Prints one line per recorded inspection of the device with this serial
+// number, IMEI, UDID or ECID, newest first; a note on standard error when
+// there is none.
+base::Status ListInspections(const std::string& lang, const std::string& location, const std::string& key);
+
+// The capture and time of the recorded inspection with this number, to
+// make its report again.
+base::Result<inspect::Capture> LoadInspection(const std::string& lang, const std::string& location,
+                                              const std::string& number);
+
+}  // namespace cli
