@@ -166,8 +166,6 @@ class SQLiteDatabase final : public Database {
   std::unordered_map<std::string, Prepared> m_statements;
 };
 
-}  // namespace
-
 // Creates the file for the owner alone when it is new; SQLite gives its
 // journal files the same permissions.
 base::Status createPrivately(const std::string& path) {
@@ -176,6 +174,8 @@ base::Status createPrivately(const std::string& path) {
   ::close(fd);
   return base::Ok();
 }
+
+}  // namespace
 
 base::Result<std::unique_ptr<Database>> OpenSQLite(const std::string& path) {
   TRY(makeParentFolders(path));
