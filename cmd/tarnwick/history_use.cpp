@@ -116,8 +116,8 @@ base::Status ListInspections(const std::string& lang, const std::string& locatio
   return WriteStdout(out);
 }
 
-base::Result<inspect::Capture> LoadInspection(const std::string& lang, const std::string& location,
-                                              const std::string& number) {
+base::Result<RecordedCapture> LoadInspection(const std::string& lang, const std::string& location,
+                                             const std::string& number) {
   int64_t id = 0;
   const auto [end, ec] = std::from_chars(number.data(), number.data() + number.size(), id);
   if (ec != std::errc() || end != number.data() + number.size() || id <= 0) {
@@ -134,7 +134,7 @@ base::Result<inspect::Capture> LoadInspection(const std::string& lang, const std
   }
   auto capture = inspect::DecodeCapture(inspection->Capture);
   if (!capture.ok()) return unreadable(lang, location, capture.error());
-  return capture;
+  return RecordedCapture{std::move(*capture), store->Where().Text() + "#" + std::to_string(id)};
 }
 
 }  // namespace cli

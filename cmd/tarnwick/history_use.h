@@ -29,9 +29,15 @@ void RecordInspection(const std::string& lang, const std::string& location, cons
 // there is none.
 base::Status ListInspections(const std::string& lang, const std::string& location, const std::string& key);
 
-// The capture and time of the recorded inspection with this number, to
-// make its report again.
-base::Result<inspect::Capture> LoadInspection(const std::string& lang, const std::string& location,
-                                              const std::string& number);
+// The recorded inspection with this number, to make its report again: its
+// capture and time, and the name its report is labelled with as a saved
+// capture, "<store>#<number>" ("/home/anna/.local/share/tarnwick/
+// history.sqlite#12"; a server's without credentials).
+struct RecordedCapture {
+  inspect::Capture Capture;
+  std::string Name;
+};
+base::Result<RecordedCapture> LoadInspection(const std::string& lang, const std::string& location,
+                                             const std::string& number);
 
 }  // namespace cli

@@ -105,7 +105,7 @@ base::Status writePDF(const InspectOptions& o, const inspect::Report& report, co
   const gui::OffscreenApp app;
   const gui::PdfOptions options{
       gui::PaperFor(o.lang, gui::PaperLocale()),
-      o.loadPath.empty() ? gui::ReportSource::Phone : gui::ReportSource::SavedCapture,
+      o.loadPath.empty() && o.inspection.empty() ? gui::ReportSource::Phone : gui::ReportSource::SavedCapture,
       capture.Digest,
   };
   base::Status written = gui::WriteReportPDF(o.hideIDs ? inspect::Masked(report) : report, options, o.pdfPath);
@@ -128,10 +128,12 @@ base::Status combined(const std::vector<base::Status>& outcomes) {
   return base::Error::WithCauses(text, errors);
 }
 
-// The phone, a saved capture, or an inspection in the history.
-base::Result<inspect::Capture> obtain(const InspectOptions& o) {
+// The phone, a saved capture, or an inspection in the history, with the
+// name of the capture the report is made from (empty for the phone).
+base::Result<RecordedCapture> obtain(const InspectOptions& o) {
   if (!o.inspection.empty()) return LoadInspection(o.lang, o.historyLocation, o.inspection);
-  return o.loadPath.empty() ? collectLive(o) : load(o);
+  if (!o.loadPath.empty()) return RecordedCapture{TRY(load(o)), o.loadPath};
+  return RecordedCapture{TRY(collectLive(o)), ""};
 }
 
 }  // namespace
@@ -145,7 +147,8 @@ inspect::Time reportTime() {
 
 base::Status cli(const InspectOptions& o) {
   if (!o.savePath.empty()) TRY(checkSaveTarget(o));
-  inspect::Capture capture = TRY(obtain(o));
+  RecordedCapture obtained = TRY(obtain(o));
+  inspect::Capture& capture = obtained.Capture;
   // The capture is written before the report, so that the evidence is kept
   // even when the report cannot be; every failure ends with an error.
   std::vector<base::Status> outcomes;
@@ -158,13 +161,12 @@ base::Status cli(const InspectOptions& o) {
   if (!capture.Digest.empty()) {
     PrintErr(locales::Format(o.lang, "captureDigest", {{"digest", inspect::ShortDigest(capture.Digest)}}) + "\n");
   }
-  const inspect::Report report = inspect::Analyze(capture.Raw, capture.Time, o.lang, o.loadPath);
+  const inspect::Report report = inspect::Analyze(capture.Raw, capture.Time, o.lang, obtained.Name);
   outcomes.push_back(print(o, report));
   if (!o.pdfPath.empty()) outcomes.push_back(writePDF(o, report, capture));
-  // The phone was read, so the inspection is recorded even when its report
-  // could not be written out.
-  const bool live = o.loadPath.empty() && o.inspection.empty();
-  if (live && o.record) RecordInspection(o.lang, o.historyLocation, report, capture.Raw);
+  // A report from the phone itself (not from a capture) is a new
+  // inspection: it is recorded even when its report could not be written.
+  if (obtained.Name.empty() && o.record) RecordInspection(o.lang, o.historyLocation, report, capture.Raw);
   return combined(outcomes);
 }
 

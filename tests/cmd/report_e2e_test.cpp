@@ -493,15 +493,16 @@ TEST_F(SimulatedPhones, InspectionsAreRecordedListedAndMadeAgainInAnyLanguage) {
   const Outcome german = tarnwick({"-history", kCleanSerial, "-lang", "de"});
   EXPECT_NE(german.out.find("Batterie 100 %, Ladezyklen 86\n"), std::string::npos) << german.out;
 
-  // The first inspection's report again, in every language and format,
-  // exactly as it was printed live.
+  // The first inspection's report again, in every language and format: the
+  // live report, labelled as made from the capture the history keeps.
+  const std::string stored = m_dir + "/data/tarnwick/history.sqlite#1";
   for (const char* lang : kLanguages) {
     for (const std::string format : {"report", "json"}) {
       const Outcome again = tarnwick({"-" + format, "-lang", lang, "-inspection", "1"});
       ASSERT_EQ(again.status, 0) << again.err;
       EXPECT_EQ(again.err, "") << "no device, no progress";
       const fs::path golden = kGolden / "clean-iphone15" / (std::string(lang) + (format == "json" ? ".json" : ".txt"));
-      EXPECT_EQ(again.out, readFile(golden)) << lang << " " << format;
+      EXPECT_EQ(withoutCaptureLabel(again.out, stored, format == "json"), readFile(golden)) << lang << " " << format;
     }
   }
 
@@ -540,7 +541,9 @@ TEST_F(SimulatedPhones, InspectionsGoToTheServerNamedAndAreSaidToHaveGone) {
   EXPECT_EQ(listed.status, 0) << listed.err;
   EXPECT_EQ(listed.out.rfind("     1  2025-03-06 10:30:00  ", 0), 0u) << listed.out;
   const Outcome again = tarnwick({"-json", "-inspection", "1", "-history-db", withPassword});
-  EXPECT_EQ(again.out, readFile(kGolden / "clean-iphone15" / "en.json"));
+  const std::string stored = "postgresql:///t1?host=" + (*server)->Folder();
+  EXPECT_NE(again.out.find("\"File\": \"" + stored), std::string::npos) << again.out.substr(0, 300);
+  EXPECT_EQ(again.out.find("s3cret"), std::string::npos);
   EXPECT_EQ(tarnwick({"-history", kCleanSerial}).out, "") << "the file on this computer got nothing";
 }
 
