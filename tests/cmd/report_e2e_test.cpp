@@ -500,7 +500,12 @@ TEST_F(SimulatedPhones, InspectionsAreRecordedListedAndMadeAgainInAnyLanguage) {
     for (const std::string format : {"report", "json"}) {
       const Outcome again = tarnwick({"-" + format, "-lang", lang, "-inspection", "1"});
       ASSERT_EQ(again.status, 0) << again.err;
-      EXPECT_EQ(again.err, "") << "no device, no progress";
+      // No device, no progress; the kept capture's digest, as -load prints it.
+      const std::string digestLine = locales::Format(lang, "captureDigest", {{"digest", "DIGEST"}}) + "\n";
+      const size_t at = digestLine.find("DIGEST");
+      EXPECT_TRUE(again.err.size() == digestLine.size() + 26 && again.err.starts_with(digestLine.substr(0, at)) &&
+                  again.err.ends_with(digestLine.substr(at + 6)))
+          << again.err;
       const fs::path golden = kGolden / "clean-iphone15" / (std::string(lang) + (format == "json" ? ".json" : ".txt"));
       EXPECT_EQ(withoutCaptureLabel(again.out, stored, format == "json"), readFile(golden)) << lang << " " << format;
     }
