@@ -385,7 +385,9 @@ TEST_F(CollectTest, EveryShippedPhoneIsCollectedWhole) {
     EXPECT_TRUE(raw->inspected());
     EXPECT_FALSE(holdsSubscriberKey(plistx::Value(raw->Root)));
     for (const auto& [name, domain] : raw->Domains) EXPECT_FALSE(holdsSubscriberKey(plistx::Value(domain))) << name;
-    if (raw->Gestalt) EXPECT_FALSE(holdsSubscriberKey(plistx::Value(*raw->Gestalt)));
+    if (raw->Gestalt) {
+      EXPECT_FALSE(holdsSubscriberKey(plistx::Value(*raw->Gestalt)));
+    }
     EXPECT_LE(*m_opened, kCollectSessions) << "a sound phone needs no session opened again";
     *m_opened = 0;
     m_sim.Detach(dev.UDID);
