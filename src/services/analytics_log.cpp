@@ -45,6 +45,11 @@ std::optional<std::chrono::system_clock::time_point> localTime(std::string_view 
   if (tm.tm_hour > 23 || tm.tm_min > 59 || tm.tm_sec > 59) return std::nullopt;
   const std::time_t seconds = std::mktime(&tm);
   if (seconds == -1) return std::nullopt;
+  // A name's year may lie centuries away (0000 or 9999): the clock counts
+  // nanoseconds and holds only about 292 years either side of 1970.
+  constexpr auto kLimit =
+      std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::duration::max()).count();
+  if (seconds >= kLimit || seconds <= -kLimit) return std::nullopt;
   return std::chrono::system_clock::from_time_t(seconds);
 }
 

@@ -50,11 +50,14 @@ inline QQuickItem* One(QQuickWindow* window, const QString& name) {
 
 inline QString TextOf(const QQuickItem* item) { return item ? item->property("text").toString() : QString(); }
 
-// A left click at the item's centre, once the window has laid out what it
-// just showed: an item made visible a moment ago is still at its old place
-// until the layouts run.
+// A left click at the item's centre, once the layouts around it have run:
+// an item made visible a moment ago is still at its old place until then.
+// Only the item's own ancestors are waited for, each briefly, since a grid
+// elsewhere may ask for layout again and again.
 inline void Click(QQuickWindow* window, QQuickItem* item) {
-  QQuickTest::qWaitForPolish(window);
+  for (QQuickItem* around = item; around != nullptr; around = around->parentItem()) {
+    QQuickTest::qWaitForPolish(around, 500);
+  }
   const QPointF centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
   QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, centre.toPoint());
 }
