@@ -181,17 +181,16 @@ Item {
         onAnswered: agreed => exporter.replace(agreed)
     }
 
-    // The keys of the report: export, and copy while no text is selected. Only the screen on show takes
-    // them (the next one may be growing beside it, unseen).
+    // The keys of the report: export, and copy while no text is selected.
     Shortcut {
         sequence: "Ctrl+E"
-        enabled: page.report !== null && page.visible
+        enabled: page.report !== null
         onActivated: exporter.start(App.hideIDs)
     }
 
     Shortcut {
         sequences: [StandardKey.Copy]
-        enabled: page.report !== null && page.visible
+        enabled: page.report !== null
         onActivated: {
             const focused = page.Window.activeFocusItem
             if (focused && focused.selectedText)
