@@ -2,7 +2,6 @@
 
 #include <QGuiApplication>
 #include <QQmlError>
-#include <QQmlIncubationController>
 #include <QQuickWindow>
 
 #include <mutex>
@@ -29,13 +28,7 @@ MainWindow::MainWindow(App& app) {
   m_engine.addImageProvider(QStringLiteral("icon"), new IconProvider);  // the engine owns it
 }
 
-MainWindow::~MainWindow() {
-  // A screen still being made in the background is finished first: the
-  // engine would complain about it on the way out.
-  if (QQmlIncubationController* incubation = m_engine.incubationController()) {
-    while (incubation->incubatingObjectCount() > 0) incubation->incubateFor(100);
-  }
-}
+MainWindow::~MainWindow() = default;
 
 base::Status MainWindow::Load() {
   QStringList problems;
