@@ -2,7 +2,6 @@
 #include <fmt/format.h>
 
 #include "lockdown/client.h"
-#include "lockdown/pair_certs.h"
 #include "lockdown/pairing.h"
 
 namespace lockdown {
@@ -34,14 +33,14 @@ base::Error pairingError(const base::Error& err) {
 }
 
 // Only the certificates and identifiers travel; the private keys stay here.
-plistx::Dictionary pairRequest(const HostIdentity& identity, const plistx::Data& deviceCert, const std::string& buid) {
+plistx::Dictionary pairRequest(const pairCerts& certs, const std::string& buid, const std::string& hostID) {
   return {{"Request", "Pair"},
           {"ProtocolVersion", "2"},
-          {"PairRecord", plistx::Dictionary{{"DeviceCertificate", deviceCert},
-                                            {"HostCertificate", identity.HostCertificate},
-                                            {"RootCertificate", identity.RootCertificate},
+          {"PairRecord", plistx::Dictionary{{"DeviceCertificate", certs.device},
+                                            {"HostCertificate", certs.host},
+                                            {"RootCertificate", certs.root},
                                             {"SystemBUID", buid},
-                                            {"HostID", identity.HostID}}},
+                                            {"HostID", hostID}}},
           {"PairingOptions", plistx::Dictionary{{"ExtendedPairingErrors", true}}}};
 }
 
@@ -53,31 +52,31 @@ base::Result<usbmux::PairRecord> Client::Pair(Pairing& pairing) {
   const plistx::Data* devicePub = publicKey->AsData();
   if (!devicePub) return base::Error("DevicePublicKey is not data");
 
-  if (!pairing.m_deviceCert || pairing.m_devicePub != *devicePub) {
+  if (!pairing.m_certs || pairing.m_devicePub != *devicePub) {
     std::string buid = TRY(readBUID());
-    const ossl::Pkey deviceKey = TRY(readDevicePublicKey(*devicePub));
-    if (!pairing.m_identity) pairing.m_identity = TRY(MakeHostIdentity());
-    plistx::Data deviceCert = TRY(makeDeviceCertificate(*pairing.m_identity, deviceKey));
+    pairCerts certs = TRY(makePairCerts(*devicePub));
+    std::string hostID = TRY(newUUID());
     pairing.m_devicePub = *devicePub;
     pairing.m_buid = std::move(buid);
-    pairing.m_deviceCert = std::move(deviceCert);
+    pairing.m_hostID = std::move(hostID);
+    pairing.m_certs = std::move(certs);
   }
-  const HostIdentity& identity = *pairing.m_identity;
+  const pairCerts& certs = *pairing.m_certs;
 
   std::string wifi;
   if (auto address = GetValue("", "WiFiAddress"); address.ok() && address->AsString()) wifi = *address->AsString();
 
-  auto reply = call(pairRequest(identity, *pairing.m_deviceCert, pairing.m_buid));
+  auto reply = call(pairRequest(certs, pairing.m_buid, pairing.m_hostID));
   if (!reply.ok()) return pairingError(reply.error());
 
   usbmux::PairRecord record;
-  record.HostID = identity.HostID;
+  record.HostID = pairing.m_hostID;
   record.SystemBUID = pairing.m_buid;
-  record.HostCertificate = identity.HostCertificate;
-  record.HostPrivateKey = identity.HostPrivateKey;
-  record.DeviceCertificate = *pairing.m_deviceCert;
-  record.RootCertificate = identity.RootCertificate;
-  record.RootPrivateKey = identity.RootPrivateKey;
+  record.HostCertificate = certs.host;
+  record.HostPrivateKey = certs.hostKey;
+  record.DeviceCertificate = certs.device;
+  record.RootCertificate = certs.root;
+  record.RootPrivateKey = certs.rootKey;
   if (const plistx::Value* bag = plistx::Get(*reply, "EscrowBag"); bag && bag->AsData()) record.EscrowBag = *bag->AsData();
   record.WiFiMACAddress = wifi;
   TRY(saveRecord(m_dev, record));
