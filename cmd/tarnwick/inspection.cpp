@@ -105,7 +105,6 @@ base::Status writePDF(const InspectOptions& o, const inspect::Report& report, co
   const gui::OffscreenApp app;
   const gui::PdfOptions options{
       gui::PaperFor(o.lang, gui::PaperLocale()),
-      o.loadPath.empty() && o.inspection.empty() ? gui::ReportSource::Phone : gui::ReportSource::SavedCapture,
       capture.Digest,
   };
   base::Status written = gui::WriteReportPDF(o.hideIDs ? inspect::Masked(report) : report, options, o.pdfPath);

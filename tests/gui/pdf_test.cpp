@@ -237,9 +237,9 @@ class PdfTest : public QObject {
     QFETCH(QString, lang);
     QFETCH(bool, hide);
     const std::string tag = lang.toStdString();
-    const Report r = sampleReport(tag);
+    Report r = sampleReport(tag);
+    r.CaptureFile = "phone.tarnwick";
     PdfOptions options;
-    options.source = ReportSource::SavedCapture;
     options.captureDigest = std::string(64, 'a');
     const Report shared = hide ? inspect::Masked(r) : r;
     auto pdf = ReportPDF(shared, options);

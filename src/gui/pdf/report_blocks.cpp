@@ -195,7 +195,7 @@ class composer {
     std::vector<std::string> lines;
     if (!inspect::IsZero(m_r.Time)) lines.push_back(m.ReportTime(inspect::LocalDateTime(m_r.Time)));
     lines.push_back(m.PdfMadeWith(base::kVersion));
-    if (m_o.source == ReportSource::SavedCapture) lines.push_back(m.PdfFromCapture());
+    if (!m_r.CaptureFile.empty()) lines.push_back(m.PdfFromCapture());
     if (!m_o.captureDigest.empty()) lines.push_back(m.CaptureDigest(inspect::ShortDigest(m_o.captureDigest)));
     for (size_t i = 0; i < lines.size(); ++i) {
       add(Paragraph(m_p, m_p.msg(lines[i]), PrintFont(TypeSize::note), PrintColors::muted, i == 0 ? pt(4) : 0, pt(1.5)));

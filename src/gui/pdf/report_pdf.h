@@ -26,12 +26,8 @@
 
 namespace gui {
 
-// Where the report's data came from.
-enum class ReportSource { Phone, SavedCapture };
-
 struct PdfOptions {
   QPageSize::PageSizeId paper = QPageSize::A4;
-  ReportSource source = ReportSource::Phone;
   // The CaptureDigest of the capture the report was made from or saved
   // with; empty when there is none.
   std::string captureDigest;
