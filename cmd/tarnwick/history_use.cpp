@@ -3,12 +3,9 @@
 #include <fmt/format.h>
 
 #include <charconv>
-#include <cstdlib>
 
-#include "base/version.h"
-#include "history/from_report.h"
+#include "history/front_end.h"
 #include "history/store.h"
-#include "inspect/checks/battery.h"
 #include "inspect/checks/identity.h"
 #include "inspect/text/terminal_text.h"
 #include "inspect/text/time_text.h"
@@ -18,24 +15,9 @@
 namespace cli {
 namespace {
 
-// A store's error text on one line and without any secret of the location
-// it was opened at. The store leaves them out itself; this also holds for
-// a URL that ends up in an error some other way. The server's messages run
-// over several indented lines, which would show as escapes.
-std::string errorText(const std::string& location, const base::Error& err) {
-  std::string text;
-  for (const char c : history::Redact(err.Text(), history::SecretsOf(location))) {
-    const bool space = c == '\n' || c == '\t' || c == '\r';
-    if (!space) text += c;
-    else if (!text.empty() && text.back() != ' ') text += ' ';
-  }
-  while (!text.empty() && text.back() == ' ') text.pop_back();
-  return text;
-}
-
 base::Error unreadable(const std::string& lang, const std::string& location, const base::Error& err) {
-  return base::Error::WithCauses(locales::Format(lang, "historyUnreadable", {{"error", errorText(location, err)}}),
-                                 {err});
+  const std::string line = history::ErrorLine(location, err);
+  return base::Error::WithCauses(locales::Format(lang, "historyUnreadable", {{"error", line}}), {err});
 }
 
 base::Result<std::unique_ptr<history::Store>> open(const std::string& lang, const std::string& location) {
@@ -44,20 +26,8 @@ base::Result<std::unique_ptr<history::Store>> open(const std::string& lang, cons
   return store;
 }
 
-std::string verdictText(const std::string& lang, const std::string& code) {
-  if (code == "problems") return locales::Format(lang, "verdictFail");
-  if (code == "attention") return locales::Format(lang, "verdictWarn");
-  if (code == "clean") return locales::Format(lang, "verdictPass");
-  if (code == "incomplete") return locales::Format(lang, "verdictUnknown");
-  return code;  // a code of a newer version of the program
-}
-
 std::string batteryText(const std::string& lang, const history::Listing& l) {
-  // Rounded as the report shows it (whole, or tenths just below the
-  // threshold of a worn battery).
-  inspect::Battery battery;
-  battery.HealthPercent = l.BatteryHealth.value_or(0);
-  std::string health = battery.HealthText(lang);
+  std::string health = history::HealthText(lang, l.BatteryHealth);
   if (health.empty()) health = "–";
   const std::string cycles =
       l.BatteryCycles ? locales::Format(lang, "valueCycles", {{"count", *l.BatteryCycles}}) : "–";
@@ -70,28 +40,22 @@ std::string listingLine(const std::string& lang, const history::Listing& l) {
   const std::string model = inspect::LookupModel(l.ProductType, lang).first.Name;
   return inspect::TerminalSafe(fmt::format("{:>6}  {}  {}  {}  iOS {}  {}  {}", l.ID, inspect::LocalDateTime(l.Time),
                                            l.Station, model.empty() ? l.ProductType : model, l.IOSVersion,
-                                           verdictText(lang, l.Verdict), batteryText(lang, l))) +
+                                           history::VerdictText(lang, l.Verdict), batteryText(lang, l))) +
          "\n";
 }
 
 }  // namespace
 
-std::string HistoryLocation(const std::string& flag) {
-  if (!flag.empty()) return flag;
-  const char* env = std::getenv("TARNWICK_HISTORY_DB");
-  return env != nullptr ? env : "";
-}
+std::string HistoryLocation(const std::string& flag) { return history::ChosenLocation(flag); }
 
 void RecordInspection(const std::string& lang, const std::string& location, const inspect::Report& report,
                       const inspect::RawData& raw) {
   const auto warn = [&](const base::Error& err) {
-    PrintErr(inspect::TerminalSafe(locales::Format(lang, "historyNotRecorded", {{"error", errorText(location, err)}})) +
-             "\n");
+    const std::string line = history::ErrorLine(location, err);
+    PrintErr(inspect::TerminalSafe(locales::Format(lang, "historyNotRecorded", {{"error", line}})) + "\n");
   };
-  auto record = history::FromReport(report, raw);
+  auto record = history::RecordHere(report, raw);
   if (!record.ok()) return warn(record.error());
-  record->Station = history::LocalStation();
-  record->ProgramVersion = base::kVersion;
   auto store = history::Store::Open(location);
   if (!store.ok()) return warn(store.error());
   auto recorded = (*store)->Record(*record);

@@ -13,7 +13,7 @@ namespace cli {
 
 // Where the history is kept: the -history-db flag, else the
 // TARNWICK_HISTORY_DB environment variable, else empty for the default
-// file (see history::Store::Open).
+// file (history::ChosenLocation, which the window uses too).
 std::string HistoryLocation(const std::string& flag);
 
 // Records one inspection at location. The report has been printed by then

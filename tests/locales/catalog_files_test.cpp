@@ -105,7 +105,7 @@ TEST(CatalogFiles, EnglishHasEveryMessageWithItsMetadata) {
   ASSERT_EQ(en.begin().key(), "@@locale");
   EXPECT_EQ(en["@@locale"], "en");
   // The 468 messages of the first catalogue, then those added after them.
-  EXPECT_EQ(messagesOf(en).size(), 589u);
+  EXPECT_EQ(messagesOf(en).size(), 604u);
 
   std::map<std::string, int> types;
   int metadata = 0;

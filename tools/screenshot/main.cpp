@@ -15,6 +15,8 @@
 #include <QStandardPaths>
 #include <QThread>
 
+#include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -26,6 +28,8 @@
 #include "gui/app/app.h"
 #include "gui/app/main_window.h"
 #include "gui/common/tasks.h"
+#include "history/front_end.h"
+#include "history/store.h"
 #include "profile.h"
 #include "simulator.h"
 
@@ -35,8 +39,9 @@ constexpr const char* kUsage =
     "usage: tarnwick-screenshot --out FILE.png [--lang en,de,zh-Hans] [--profile NAME|DIR]... [--select N]\n"
     "                           [--state empty|connecting|pairing|overview|inspecting|report|error]\n"
     "                           [--pairing Pending|Locked|Denied] [--delay MS] [--no-usbmuxd] [--hide-ids]\n"
-    "                           [--size WIDTHxHEIGHT] [--settle MS] [--dialog details|battery|storage|icloud]\n"
+    "                           [--size WIDTHxHEIGHT] [--settle MS] [--dialog details|battery|storage|icloud|history]\n"
     "                           [--then-overview] [--unplug] [--export-as NAME]\n"
+    "                           [--history-db LOCATION] [--seed-history N]\n"
     "  --out      where to save; {lang} in it is replaced by each language\n"
     "  --profile  a shipped phone by name, or a profile folder; repeatable (attached in order)\n"
     "  --select   which listed phone is shown (0 = the first)\n"
@@ -48,7 +53,10 @@ constexpr const char* kUsage =
     "  --dialog   opens one of the overview's dialogs once the state is reached\n"
     "  --then-overview  shows the overview once the state is reached (an inspected phone's, after report)\n"
     "  --unplug   unplugs the shown phone once the state is reached (a kept report shows disconnected)\n"
-    "  --export-as  opens the report's export dialog and types NAME into it\n";
+    "  --export-as  opens the report's export dialog and types NAME into it\n"
+    "  --history-db  where the window records (as TARNWICK_HISTORY_DB); default: a file in a scratch folder\n"
+    "  --seed-history  records N earlier inspections of the shown phone before the dialog opens, months\n"
+    "                  apart, its battery healthier and with fewer cycles the further back\n";
 
 struct Options {
   std::string out;
@@ -67,6 +75,8 @@ struct Options {
   bool thenOverview = false;
   bool unplug = false;
   std::string exportAs;
+  std::string historyDB;
+  int seedHistory = 0;
 };
 
 std::vector<std::string> split(const std::string& list) {
@@ -122,6 +132,10 @@ bool parse(int argc, char** argv, Options& o) {
       o.dialog = value;
     } else if (arg == "--export-as") {
       o.exportAs = value;
+    } else if (arg == "--history-db") {
+      o.historyDB = value;
+    } else if (arg == "--seed-history") {
+      o.seedHistory = std::atoi(value.c_str());
     } else {
       return false;
     }
@@ -189,6 +203,7 @@ const std::map<std::string, void (gui::App::*)(bool)> kDialogs = {
     {"battery", &gui::App::setBatteryOpen},
     {"storage", &gui::App::setStorageOpen},
     {"icloud", &gui::App::setIcloudOpen},
+    {"history", &gui::App::setHistoryOpen},
 };
 
 // Turns on the switch of the named dialog (none for an empty name); false for an unknown name.
@@ -223,6 +238,32 @@ bool typeExportName(QQuickWindow& window, const std::string& name) {
   return true;
 }
 
+// Records count earlier inspections of the shown phone, made from its
+// report: one every five weeks back from it, at other desks, the battery a
+// little healthier and with fewer cycles each time further back.
+bool seedHistory(gui::App& app, int count) {
+  gui::DeviceState* shown = app.current();
+  if (count <= 0) return true;
+  if (shown == nullptr || !shown->ReportData() || !shown->Raw()) return false;
+  const inspect::Report& report = *shown->ReportData();
+  auto live = history::RecordHere(report, *shown->Raw());
+  auto store = history::Store::Open(app.recording()->Location());
+  if (!live.ok() || !store.ok()) return false;
+  const double health = live->Battery.Health.value_or(85);
+  const int64_t cycles = live->Battery.Cycles.value_or(400);
+  const char* stations[] = {"front-desk", "repair-bench", "front-desk"};
+  for (int i = 1; i <= count; ++i) {
+    history::Inspection earlier = *live;
+    earlier.Time = report.Time - std::chrono::hours(24 * 35 * i) - std::chrono::minutes(97 * i);
+    earlier.Station = stations[i % 3];
+    earlier.Battery.Health = std::min(100.0, std::round(health + 2.2 * i));
+    earlier.Battery.Cycles = std::max<int64_t>(0, cycles - cycles * i / (count + 1));
+    if (*earlier.Battery.Health >= 80) earlier.Verdict = "clean";
+    if (!(*store)->Record(earlier).ok()) return false;
+  }
+  return true;
+}
+
 int run(const Options& o) {
   devicesim::Simulator sim;
   std::string dir = std::filesystem::temp_directory_path() / "tarnwick-screenshot-XXXXXX";
@@ -235,6 +276,15 @@ int run(const Options& o) {
       return 1;
     }
     setenv("USBMUXD_SOCKET_ADDRESS", sim.Address().c_str(), 1);
+  }
+
+  // The window records its inspections: into a scratch home unless told otherwise, never the user's.
+  setenv("HOME", dir.c_str(), 1);
+  unsetenv("XDG_DATA_HOME");
+  if (o.historyDB.empty()) {
+    unsetenv("TARNWICK_HISTORY_DB");
+  } else {
+    setenv("TARNWICK_HISTORY_DB", o.historyDB.c_str(), 1);
   }
 
   gui::App app(o.langs.front());
@@ -272,6 +322,10 @@ int run(const Options& o) {
     gui::DeviceState* shown = app.current();
     sim.Detach(shown->Dev().UDID);
     waitFor([&] { return !shown->connected(); }, 10000);
+  }
+  if (!seedHistory(app, o.seedHistory)) {
+    std::fprintf(stderr, "tarnwick-screenshot: the history could not be seeded\n");
+    status = 1;
   }
   if (o.thenOverview && app.current() != nullptr) app.current()->showOverview();
   if (!o.exportAs.empty() && !typeExportName(*window.Window(), o.exportAs)) {

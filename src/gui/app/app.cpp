@@ -9,6 +9,7 @@
 #include "gui/app/saved_language.h"
 #include "gui/common/languages.h"
 #include "gui/device/watcher.h"
+#include "history/front_end.h"
 #include "inspect/collect/error_text.h"
 #include "locales/format.h"
 
@@ -19,7 +20,13 @@ App::App(std::string lang, Timings timings, QObject* parent)
       m_lang(std::move(lang)),
       m_timings(timings),
       m_poster(std::make_shared<Poster>(this)),
-      m_texts(m_lang) {}
+      m_texts(m_lang),
+      m_recording(m_lang, history::ChosenLocation(), m_poster),
+      m_history(m_lang, m_recording.Location(), m_poster) {
+  connect(&m_recording, &HistoryRecording::notRecorded, this, &App::toast);
+  connect(&m_recording, &HistoryRecording::recorded, this,
+          [this](const QString& key) { m_history.Refresh(key.toStdString()); });
+}
 
 App::~App() {
   Shutdown();
@@ -60,6 +67,8 @@ void App::setLanguage(const QString& tag) {
   if (lang == m_lang) return;
   m_lang = lang;
   m_texts.SetLanguage(lang);
+  m_recording.SetLanguage(lang);
+  m_history.SetLanguage(lang);
   for (DeviceState* d : Devices()) d->SetLanguage(lang);
   emit langChanged();
   if (m_muxErr) emit muxErrorChanged();
@@ -113,6 +122,17 @@ void App::setBatteryOpen(bool open) { setDialog(m_batteryOpen, open); }
 void App::setStorageOpen(bool open) { setDialog(m_storageOpen, open); }
 void App::setIcloudOpen(bool open) { setDialog(m_icloudOpen, open); }
 
+void App::setHistoryOpen(bool open) {
+  if (open && !m_historyOpen) m_history.Show(currentHistoryKey());
+  setDialog(m_historyOpen, open);
+}
+
+std::string App::currentHistoryKey() const {
+  if (!m_current) return {};
+  const auto raw = m_current->Raw() ? m_current->Raw() : m_current->Info();
+  return raw ? HistoryKey(*raw) : std::string();
+}
+
 void App::Start() {
   if (m_started) return;
   m_started = true;
@@ -151,7 +171,7 @@ void App::attach(const usbmux::Device& dev) {
     }
     return;
   }
-  auto* d = new DeviceState(dev, m_lang, {m_poster, m_timings}, this);
+  auto* d = new DeviceState(dev, m_lang, {m_poster, m_timings, &m_recording}, this);
   // A new phone is shown when none is; otherwise the sidebar marks it new,
   // and the phone being read stays on screen.
   const bool show = !selectionListed();
@@ -214,7 +234,7 @@ void App::updateCurrent() {
   m_current = current;
   m_devices.SetCurrent(current);
   // The dialogs belong to the device they were opened for.
-  m_detailsOpen = m_batteryOpen = m_storageOpen = m_icloudOpen = false;
+  m_detailsOpen = m_batteryOpen = m_storageOpen = m_icloudOpen = m_historyOpen = false;
   emit dialogsChanged();
   emit currentChanged();
 }

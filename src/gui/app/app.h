@@ -1,6 +1,6 @@
 // The window's state: the listed devices and the current one, the
 // language, the usbmuxd notice, the report screen's and dialogs' switches,
-// and toasts. One per window, exposed to QML as the singleton App. Read
+// the history's recording and view, and toasts. One per window, exposed to QML as the singleton App. Read
 // and written only on the interface thread; background work reaches it
 // only through posted calls.
 #pragma once
@@ -20,6 +20,8 @@
 #include "gui/common/poster.h"
 #include "gui/common/tasks.h"
 #include "gui/common/texts.h"
+#include "gui/history/history_list.h"
+#include "gui/history/history_recording.h"
 #include "usbmux/usbmux.h"
 
 class QQmlEngine;
@@ -45,6 +47,10 @@ class App : public QObject {
   Q_PROPERTY(bool batteryOpen READ batteryOpen WRITE setBatteryOpen NOTIFY dialogsChanged)
   Q_PROPERTY(bool storageOpen READ storageOpen WRITE setStorageOpen NOTIFY dialogsChanged)
   Q_PROPERTY(bool icloudOpen READ icloudOpen WRITE setIcloudOpen NOTIFY dialogsChanged)
+  // The history view of the current device; opening it reads the device's inspections.
+  Q_PROPERTY(bool historyOpen READ historyOpen WRITE setHistoryOpen NOTIFY dialogsChanged)
+  Q_PROPERTY(gui::HistoryRecording* recording READ recording CONSTANT)
+  Q_PROPERTY(gui::HistoryList* history READ history CONSTANT)
   Q_PROPERTY(QString windowTitle READ windowTitle NOTIFY langChanged)
   Q_PROPERTY(QString version READ version CONSTANT)
 
@@ -70,6 +76,9 @@ class App : public QObject {
   bool batteryOpen() const { return m_batteryOpen; }
   bool storageOpen() const { return m_storageOpen; }
   bool icloudOpen() const { return m_icloudOpen; }
+  bool historyOpen() const { return m_historyOpen; }
+  HistoryRecording* recording() { return &m_recording; }
+  HistoryList* history() { return &m_history; }
   QString windowTitle() const;
   QString version() const;
 
@@ -89,6 +98,7 @@ class App : public QObject {
   void setBatteryOpen(bool open);
   void setStorageOpen(bool open);
   void setIcloudOpen(bool open);
+  void setHistoryOpen(bool open);
 
   // ---- Lifecycle.
   // Starts following usbmuxd.
@@ -124,6 +134,8 @@ class App : public QObject {
   void setMuxErr(std::optional<base::Error> err);
   void updateCurrent();
   void setDialog(bool& flag, bool open);
+  // The key the current device's inspections are found by; empty without one.
+  std::string currentHistoryKey() const;
 
   std::string m_lang;
   Timings m_timings;
@@ -131,6 +143,8 @@ class App : public QObject {
   std::stop_source m_watch;
   bool m_started = false;
   Texts m_texts;
+  HistoryRecording m_recording;
+  HistoryList m_history;
   DeviceListModel m_devices;
   DeviceState* m_current = nullptr;
   QString m_selected;
@@ -140,6 +154,7 @@ class App : public QObject {
   bool m_batteryOpen = false;
   bool m_storageOpen = false;
   bool m_icloudOpen = false;
+  bool m_historyOpen = false;
 };
 
 }  // namespace gui

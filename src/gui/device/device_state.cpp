@@ -113,6 +113,8 @@ void DeviceState::Start() {
   m_overview.reset();
   m_raw.reset();
   m_report.reset();
+  m_recorded.reset();
+  m_previous.reset();
   syncReportObject();
   syncOverviewObject();
   m_err.reset();
@@ -236,8 +238,11 @@ void DeviceState::Inspected(std::shared_ptr<const inspect::RawData> raw, inspect
   m_time = at;
   m_overview.reset();
   m_report.reset();
+  m_recorded.reset();
+  m_previous.reset();
   refresh();
   setPhase(Report, StepLine());
+  recordInHistory();
 }
 
 void DeviceState::setPhase(Phase phase, StepLine step) {
@@ -255,7 +260,9 @@ void DeviceState::refresh() {
     takeName(m_overview->Summary.DeviceName);
   }
   if (m_raw && (!m_report || m_reportLang != m_lang)) {
-    m_report = std::make_shared<const inspect::Report>(inspect::Analyze(*m_raw, m_time, m_lang));
+    inspect::Report report = inspect::Analyze(*m_raw, m_time, m_lang);
+    compareWithLast(report);
+    m_report = std::make_shared<const inspect::Report>(std::move(report));
     m_reportLang = m_lang;
     takeName(m_report->Summary.DeviceName);
   }

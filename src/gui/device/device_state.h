@@ -24,8 +24,13 @@
 #include "lockdown/basic.h"
 #include "usbmux/usbmux.h"
 
+namespace history {
+struct Inspection;
+}
+
 namespace gui {
 
+class HistoryRecording;
 class TaskLink;
 class ReportObject;
 class OverviewObject;
@@ -63,6 +68,7 @@ class DeviceState : public QObject {
   struct Context {
     PosterRef poster;
     Timings timings;
+    HistoryRecording* recording = nullptr;  // records each inspection; none in some tests
   };
 
   DeviceState(const usbmux::Device& dev, std::string lang, Context context, QObject* parent = nullptr);
@@ -148,6 +154,10 @@ class DeviceState : public QObject {
   void Failed(const base::Error& err);
   void InfoRead(std::shared_ptr<const inspect::RawData> raw, inspect::Time at);
   void Inspected(std::shared_ptr<const inspect::RawData> raw, inspect::Time at);
+  // The inspection on show was recorded as now, and before is the
+  // device's previous inspection: the report is made again with what
+  // changed since (device_history.cpp).
+  void Compared(const history::Inspection& now, const history::Inspection& before);
 
  signals:
   void changed();
@@ -161,6 +171,11 @@ class DeviceState : public QObject {
   // Makes the report object show the current report.
   void syncReportObject();
   void syncOverviewObject();
+  // Records the inspection just made in the history (device_history.cpp).
+  void recordInHistory();
+  // Adds to a report of the inspection on show what changed since the
+  // device's previous inspection, once both are known.
+  void compareWithLast(inspect::Report& report) const;
 
   usbmux::Device m_dev;
   std::vector<usbmux::Device> m_links;
@@ -186,6 +201,9 @@ class DeviceState : public QObject {
   std::string m_reportLang;
   ReportObject* m_reportObject = nullptr;  // shows m_report; replaced with it
   OverviewObject* m_overviewObject = nullptr;  // shows m_overview and m_report; replaced with either
+  // The inspection on show as recorded, and the device's previous one.
+  std::shared_ptr<const history::Inspection> m_recorded;
+  std::shared_ptr<const history::Inspection> m_previous;
 };
 
 }  // namespace gui

@@ -24,6 +24,9 @@ Rectangle {
         }
     }
 
+    // Opened from the overview and the report alike; it belongs to the current device.
+    HistoryDialog {}
+
     Component {
         id: empty
         EmptyState {}

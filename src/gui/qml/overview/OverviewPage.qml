@@ -18,20 +18,33 @@ Rectangle {
         anchors.fill: parent
         spacing: 0
 
-        Label {
-            objectName: "homeTitle"
+        RowLayout {
             Layout.fillWidth: true
-            Layout.topMargin: 14
-            Layout.bottomMargin: 14
+            Layout.topMargin: 10
+            Layout.bottomMargin: 10
             Layout.leftMargin: 28
             Layout.rightMargin: 28
-            text: page.device ? page.device.title : ""
-            textFormat: Text.PlainText
-            font.pixelSize: 15
-            font.bold: true
-            color: Theme.text
-            elide: Text.ElideRight
-            maximumLineCount: 1
+            spacing: 12
+
+            Label {
+                objectName: "homeTitle"
+                Layout.fillWidth: true
+                Layout.minimumWidth: 0
+                text: page.device ? page.device.title : ""
+                textFormat: Text.PlainText
+                font.pixelSize: 15
+                font.bold: true
+                color: Theme.text
+                elide: Text.ElideRight
+                maximumLineCount: 1
+            }
+
+            CardButton {
+                objectName: "historyButton"
+                text: App.texts.get("actionHistory")
+                focusPolicy: Qt.StrongFocus
+                onClicked: App.historyOpen = true
+            }
         }
 
         Rectangle {

@@ -15,6 +15,8 @@ Button {
     property string tip
     // The paddings with the text, the icon, the gap and the text itself.
     readonly property real fullWidth: 12 + 14 + 16 + 6 + Math.ceil(metrics.advanceWidth)
+    // Its width with the icon alone.
+    readonly property real iconOnlyWidth: 9 + 16 + 9
 
     padding: 8
     leftPadding: showText ? 12 : 9

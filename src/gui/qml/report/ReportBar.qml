@@ -4,8 +4,9 @@ import QtQuick.Layouts
 import Tarnwick
 
 // The bar above the report: back to the overview, the phone's model line, the hide-serials switch, and
-// the inspect-again, copy and export actions. When the bar is too narrow for every button's text, the
-// action buttons show their icons alone and say their texts as tooltips; the way back keeps its words.
+// the history, inspect-again, copy and export actions. When the bar is too narrow for every button's
+// text, the action buttons show their icons alone and say their texts as tooltips; the way back keeps
+// its words.
 Item {
     id: bar
 
@@ -17,11 +18,13 @@ Item {
 
     readonly property real horizontalPadding: 28
     readonly property real minimumTitleWidth: 120
-    readonly property bool compact: {
-        const needed = overviewButton.fullWidth + hide.implicitWidth + again.fullWidth + copy.fullWidth
-                     + exportButton.fullWidth + minimumTitleWidth + 5 * row.spacing
-        return needed > width - 2 * horizontalPadding
-    }
+    readonly property real neededWithTexts: overviewButton.fullWidth + hide.implicitWidth + history.fullWidth
+                                            + again.fullWidth + copy.fullWidth + exportButton.fullWidth
+                                            + minimumTitleWidth + 6 * row.spacing
+    // The history button gives up its text first, then the others.
+    readonly property bool historyCompact: neededWithTexts > width - 2 * horizontalPadding
+    readonly property bool compact: neededWithTexts - history.fullWidth + history.iconOnlyWidth
+                                    > width - 2 * horizontalPadding
 
     implicitHeight: row.implicitHeight + 24
 
@@ -62,6 +65,15 @@ Item {
             checked: App.hideIDs
             onToggled: App.hideIDs = checked
             Accessible.name: text
+        }
+
+        BarButton {
+            id: history
+            objectName: "historyButton"
+            iconName: "history"
+            text: App.texts.get("actionHistory")
+            showText: !bar.historyCompact
+            onClicked: App.historyOpen = true
         }
 
         BarButton {

@@ -3,8 +3,8 @@ import QtQuick.Controls
 import QtQuick.Layouts
 import Tarnwick
 
-// The sidebar: brand, the device list with its usbmuxd notice, the language picker and the privacy
-// line. The list scrolls when more phones are attached than fit.
+// The sidebar: brand, the device list with its usbmuxd notice, the language picker, the switch that
+// records inspections in the history and the privacy line. The list scrolls when more phones are attached than fit.
 Rectangle {
     id: sidebar
 
@@ -98,10 +98,33 @@ Rectangle {
             Layout.bottomMargin: 4
         }
 
-        Muted {
+        CheckBox {
+            id: recordSwitch
+            objectName: "recordSwitch"
             Layout.fillWidth: true
-            text: App.texts.get("sidebarPrivacy")
-            wrapMode: Text.Wrap
+            Layout.leftMargin: 2
+            text: App.texts.get("historyRecordSetting")
+            checked: App.recording.on
+            onToggled: App.recording.on = checked
+            font.pixelSize: 12
+            Accessible.name: text
+            contentItem: Label {
+                leftPadding: recordSwitch.indicator.width + recordSwitch.spacing
+                text: recordSwitch.text
+                textFormat: Text.PlainText
+                font: recordSwitch.font
+                color: Theme.text
+                wrapMode: Text.Wrap
+                verticalAlignment: Text.AlignVCenter
+            }
+        }
+
+        // Where inspections go: nowhere, this computer, or the shared server named here.
+        Muted {
+            objectName: "privacyLine"
+            Layout.fillWidth: true
+            text: App.recording.privacyText
+            wrapMode: Text.WrapAtWordBoundaryOrAnywhere
         }
 
         Muted {
