@@ -9,6 +9,7 @@
 
 #include "gui/app/main_window.h"
 #include "gui/common/tasks.h"
+#include "gui/history/recording_setting.h"
 
 namespace gui::testing {
 
@@ -94,6 +95,15 @@ bool Harness::Begin(const std::string& lang, Timings timings) {
   setenv("USBMUXD_SOCKET_ADDRESS", m_sim->Address().c_str(), 1);
   QStandardPaths::setTestModeEnabled(true);  // the window's settings stay out of the user's
   SetProgramIdentity();
+  // Inspections are recorded in the test's folder, never in the user's history.
+  setenv("XDG_DATA_HOME", (m_dir + "/data").c_str(), 1);
+  if (historyDB.empty()) {
+    unsetenv("TARNWICK_HISTORY_DB");
+  } else {
+    setenv("TARNWICK_HISTORY_DB", historyDB.c_str(), 1);
+  }
+  historyDB.clear();
+  SaveRecording(true);
   m_app = std::make_unique<App>(lang, timings);
   m_app->Start();
   return true;

@@ -69,6 +69,8 @@ class Harness {
   ~Harness();
 
   // Starts the simulator and an App in lang with timings, following it.
+  // The App records into a history file in the test's own folder
+  // (XDG_DATA_HOME), or at historyDB when that is set, with recording on.
   // False (with a warning) when the simulator does not start.
   bool Begin(const std::string& lang = "en", Timings timings = FastTimings());
   // Ends the App, stops the simulator, and waits until every background
@@ -79,6 +81,9 @@ class Harness {
   App& app() { return *m_app; }
   devicesim::Simulator& sim() { return *m_sim; }
   const std::string& Dir() const { return m_dir; }
+  // Where the next Begin's App records, as TARNWICK_HISTORY_DB; empty for
+  // the default file under the test's folder. Begin forgets it.
+  std::string historyDB;
   // Gives up the App now (as quitting does) without waiting for anything.
   void DropApp() { m_app.reset(); }
 
