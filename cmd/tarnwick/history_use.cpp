@@ -13,6 +13,11 @@
 #include "output.h"
 
 namespace cli {
+
+std::string HistoryErrorText(const std::string& location, const base::Error& err) {
+  return history::ErrorLine(location, err);
+}
+
 namespace {
 
 base::Error unreadable(const std::string& lang, const std::string& location, const base::Error& err) {

@@ -179,6 +179,44 @@ class HistoryTest : public QObject {
     QVERIFY(m_h.app().historyOpen());
   }
 
+  // The return case: a phone inspected, its battery swapped, inspected
+  // again. Once the second inspection is recorded its report warns about
+  // the battery and names the first inspection, and so it does again
+  // after a language switch rebuilds it; the first report compares with
+  // nothing.
+  void theReportSaysWhatChangedSinceTheLastInspection() {
+    QSignalSpy recorded(m_h.app().recording(), &HistoryRecording::recorded);
+    const std::string udid = m_h.Attach(Phone("clean-iphone15"));
+    DeviceState* d = m_h.WaitPhase(udid, DeviceState::Overview);
+    QVERIFY(d);
+    QVERIFY(inspect(d));
+    QVERIFY(WaitFor([&] { return recorded.count() == 1; }));
+    const auto sinceLast = [&](const inspect::Report& r, std::string_view title) -> const inspect::Check* {
+      for (const inspect::Check& c : r.Checks) {
+        if (c.TitleKey == title) return &c;
+      }
+      return nullptr;
+    };
+    QVERIFY(!sinceLast(*d->ReportData(), "checkBatterySinceLast"));
+    QVERIFY(!sinceLast(*d->ReportData(), "checkSinceLast"));
+
+    auto swapped = m_h.sim().SwapParts(udid, {"battery"});
+    QVERIFY(swapped.ok());
+    // The same phone back on another connection, its report kept.
+    QVERIFY(WaitFor([&] { return d->connected() && d->HasLink(*swapped); }));
+    QVERIFY(inspect(d));
+    QVERIFY(WaitFor([&] { return sinceLast(*d->ReportData(), "checkBatterySinceLast") != nullptr; }));
+    QCOMPARE(sinceLast(*d->ReportData(), "checkBatterySinceLast")->Status, inspect::Status::Warn);
+    QCOMPARE(recorded.count(), 2);
+
+    m_h.app().setLanguage("de");
+    QCOMPARE(d->ReportData()->Lang, std::string("de"));
+    const inspect::Check* battery = sinceLast(*d->ReportData(), "checkBatterySinceLast");
+    QVERIFY(battery);
+    QCOMPARE(battery->Status, inspect::Status::Warn);
+    QCOMPARE(QString::fromStdString(battery->Title), QString("Batterie seit der letzten Prüfung"));
+  }
+
   // What the sidebar says about where inspections go: a server by its host
   // and database and never with its password, this computer, or nowhere.
   void theSidebarSaysWhereInspectionsGo() {

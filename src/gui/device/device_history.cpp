@@ -6,6 +6,7 @@
 #include "gui/device/device_state.h"
 #include "gui/history/history_recording.h"
 #include "history/inspection.h"
+#include "history/since_last.h"
 
 namespace gui {
 
@@ -28,10 +29,7 @@ void DeviceState::Compared(const history::Inspection& now, const history::Inspec
 }
 
 void DeviceState::compareWithLast(inspect::Report& report) const {
-  if (!m_recorded || !m_previous) return;
-  // The section "Since the last inspection" and its checks join the report
-  // here, from the comparison of the two records.
-  (void)report;
+  if (m_recorded && m_previous) history::AddSinceLast(report, *m_recorded, *m_previous);
 }
 
 }  // namespace gui
