@@ -215,6 +215,10 @@ class HistoryTest : public QObject {
     QVERIFY(battery);
     QCOMPARE(battery->Status, inspect::Status::Warn);
     QCOMPARE(QString::fromStdString(battery->Title), QString("Batterie seit der letzten Prüfung"));
+    // The report screen's card: when the phone was inspected before, and what changed.
+    const QVariantMap card = d->reportObject()->property("sinceLast").toMap();
+    QCOMPARE(card["title"].toString(), QString("Seit der letzten Prüfung"));
+    QVERIFY(!card["fields"].toList().isEmpty());
   }
 
   // What the sidebar says about where inspections go: a server by its host

@@ -41,7 +41,7 @@ constexpr const char* kUsage =
     "                           [--pairing Pending|Locked|Denied] [--delay MS] [--no-usbmuxd] [--hide-ids]\n"
     "                           [--size WIDTHxHEIGHT] [--settle MS] [--dialog details|battery|storage|icloud|history]\n"
     "                           [--then-overview] [--unplug] [--export-as NAME]\n"
-    "                           [--history-db LOCATION] [--seed-history N]\n"
+    "                           [--history-db LOCATION] [--seed-history N] [--swap KIT]\n"
     "  --out      where to save; {lang} in it is replaced by each language\n"
     "  --profile  a shipped phone by name, or a profile folder; repeatable (attached in order)\n"
     "  --select   which listed phone is shown (0 = the first)\n"
@@ -56,7 +56,9 @@ constexpr const char* kUsage =
     "  --export-as  opens the report's export dialog and types NAME into it\n"
     "  --history-db  where the window records (as TARNWICK_HISTORY_DB); default: a file in a scratch folder\n"
     "  --seed-history  records N earlier inspections of the shown phone before the dialog opens, months\n"
-    "                  apart, its battery healthier and with fewer cycles the further back\n";
+    "                  apart, its battery healthier and with fewer cycles the further back\n"
+    "  --swap     once the report shows, fits the replacement part KIT from the phone's profile (a repair\n"
+    "             between a sale and a return) and inspects again; repeatable\n";
 
 struct Options {
   std::string out;
@@ -77,6 +79,7 @@ struct Options {
   std::string exportAs;
   std::string historyDB;
   int seedHistory = 0;
+  std::vector<std::string> swaps;
 };
 
 std::vector<std::string> split(const std::string& list) {
@@ -134,6 +137,8 @@ bool parse(int argc, char** argv, Options& o) {
       o.exportAs = value;
     } else if (arg == "--history-db") {
       o.historyDB = value;
+    } else if (arg == "--swap") {
+      o.swaps.push_back(value);
     } else if (arg == "--seed-history") {
       o.seedHistory = std::atoi(value.c_str());
     } else {
@@ -264,6 +269,25 @@ bool seedHistory(gui::App& app, int count) {
   return true;
 }
 
+// Fits kits into the shown phone between two attachments and inspects it
+// again once it is back, waiting until the new report is recorded and
+// compared with the one before.
+bool swapAndInspect(gui::App& app, devicesim::Simulator& sim, const std::vector<std::string>& kits) {
+  gui::DeviceState* shown = app.current();
+  if (kits.empty()) return true;
+  if (shown == nullptr || shown->phase() != gui::DeviceState::Report) return false;
+  int recorded = 0;
+  QObject::connect(app.recording(), &gui::HistoryRecording::recorded, [&] { ++recorded; });
+  // The first inspection's record, which the next one is compared with (it may be done already).
+  waitFor([&] { return recorded > 0; }, 5000);
+  auto id = sim.SwapParts(shown->Dev().UDID, kits);
+  if (!id.ok()) return false;
+  if (!waitFor([&] { return shown->connected() && shown->HasLink(*id); }, 30000)) return false;
+  const int before = recorded;
+  shown->inspect();
+  return waitFor([&] { return shown->phase() == gui::DeviceState::Report && recorded > before; }, 120000);
+}
+
 int run(const Options& o) {
   devicesim::Simulator sim;
   std::string dir = std::filesystem::temp_directory_path() / "tarnwick-screenshot-XXXXXX";
@@ -322,6 +346,10 @@ int run(const Options& o) {
     gui::DeviceState* shown = app.current();
     sim.Detach(shown->Dev().UDID);
     waitFor([&] { return !shown->connected(); }, 10000);
+  }
+  if (!swapAndInspect(app, sim, o.swaps)) {
+    std::fprintf(stderr, "tarnwick-screenshot: the swapped phone was not inspected again\n");
+    status = 1;
   }
   if (!seedHistory(app, o.seedHistory)) {
     std::fprintf(stderr, "tarnwick-screenshot: the history could not be seeded\n");

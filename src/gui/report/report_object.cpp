@@ -122,6 +122,12 @@ ReportObject::ReportObject(std::shared_ptr<const inspect::Report> report, QObjec
 
 QString ReportObject::lang() const { return qs(m_report->Lang); }
 
+QVariantMap ReportObject::sinceLast() const {
+  // The comparison puts its section first.
+  if (!m_report->Previous || m_sections.isEmpty()) return {};
+  return m_sections.front().toMap();
+}
+
 QString ReportObject::title() const {
   QStringList parts;
   for (const std::string* part : {&m_report->Summary.Marketing, &m_report->Summary.Capacity}) {

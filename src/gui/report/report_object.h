@@ -11,6 +11,7 @@
 #include <QString>
 #include <QStringList>
 #include <QVariantList>
+#include <QVariantMap>
 #include <QtQml/qqmlregistration.h>
 
 #include <memory>
@@ -47,6 +48,9 @@ class ReportObject : public QObject {
   Q_PROPERTY(QVariantList categories READ categories CONSTANT)
   // [{title, note, fields: [{label, value}]}]
   Q_PROPERTY(QVariantList sections READ sections CONSTANT)
+  // {title, note, fields} of the section "Since the last inspection" when
+  // the report compares this inspection with an earlier one; empty when not.
+  Q_PROPERTY(QVariantMap sinceLast READ sinceLast CONSTANT)
   Q_PROPERTY(QStringList manual READ manual CONSTANT)
   Q_PROPERTY(QStringList errors READ errors CONSTANT)
   Q_PROPERTY(QStringList identifiers READ identifiers CONSTANT)
@@ -61,6 +65,7 @@ class ReportObject : public QObject {
   QString verdictStatus() const;
   QVariantList counts() const { return m_counts; }
   QVariantList facts() const { return m_facts; }
+  QVariantMap sinceLast() const;
   QVariantList issues() const { return m_issues; }
   QString time() const;
   QVariantList categories() const { return m_categories; }
