@@ -259,7 +259,7 @@ bool seedHistory(gui::App& app, int count) {
   const char* stations[] = {"front-desk", "repair-bench", "front-desk"};
   for (int i = 1; i <= count; ++i) {
     history::Inspection earlier = *live;
-    earlier.Time = report.Time - std::chrono::hours(24 * 35 * i) - std::chrono::minutes(97 * i);
+    earlier.Time = report.Time - std::chrono::hours(24 * 35 * i) + std::chrono::minutes(41 * (i % 4));
     earlier.Station = stations[i % 3];
     earlier.Battery.Health = std::min(100.0, std::round(health + 2.2 * i));
     earlier.Battery.Cycles = std::max<int64_t>(0, cycles - cycles * i / (count + 1));
