@@ -81,7 +81,8 @@ std::set<Argument> argumentsOf(const std::string& pattern) {
 const std::set<std::string> kChinesePlainNumbers = {
     "profileCount", "healthLogOld", "rawDirectoryEntries", "cliProbing",
     "partsNewer",   "partsNotNewerDetail", "valueCycles", "serialProblemLength",
-    "errorTimeBudget", "sinceLastPartsChanged", "sinceLastCyclesLowerDetail", "historyChartName"};
+    "errorTimeBudget", "sinceLastPartsChanged", "sinceLastCyclesLowerDetail",
+    "historyChartName"};
 
 std::set<Argument> expectedIn(const std::string& lang, const std::string& key, std::set<Argument> english) {
   // A German date writes day and month with two digits (12.09.2017).
@@ -213,7 +214,7 @@ INSTANTIATE_TEST_SUITE_P(Translations, TranslationTest, testing::Values("de", "z
                          [](const auto& info) { return info.param == "de" ? "German" : "Chinese"; });
 
 TEST(CatalogFiles, AccessorsCoverAllButTheKeysWithComplexArguments) {
-  EXPECT_EQ(kAccessorCount, 603u);
+  EXPECT_EQ(kAccessorCount, 599u);
   const std::set<std::string_view> withoutAccessor(std::begin(kKeysWithoutAccessor), std::end(kKeysWithoutAccessor));
   const std::set<std::string_view> expected = {
       "valueGB",          "valueCelsius",        "storageValue",        "serialWeek",
@@ -222,7 +223,8 @@ TEST(CatalogFiles, AccessorsCoverAllButTheKeysWithComplexArguments) {
       "partsNotNewerDetail", "chargingWatts",      "valueWatts",          "valueVolts",
       "valueMB",          "valueWithPercent",    "capacityImplausible", "batteryDesignDiffers",
       "imeiLengthProblem", "releaseDate",        "screenInches",        "serialProblemLength",
-      "valuePercentTenths", "cliChosenDevice", "pdfPage", "sinceLastChange", "sinceLastCyclesLowerDetail"};
+      "valuePercentTenths", "cliChosenDevice", "pdfPage", "sinceLastChange",
+      "sinceLastCyclesLowerDetail"};
   EXPECT_EQ(withoutAccessor, expected);
 }
 

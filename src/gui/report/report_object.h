@@ -48,8 +48,9 @@ class ReportObject : public QObject {
   Q_PROPERTY(QVariantList categories READ categories CONSTANT)
   // [{title, note, fields: [{label, value}]}]
   Q_PROPERTY(QVariantList sections READ sections CONSTANT)
-  // {title, note, fields} of the section "Since the last inspection" when
-  // the report compares this inspection with an earlier one; empty when not.
+  // {title, note, fields: [{label, value}]}: the section comparing this
+  // inspection with the device's previous one (its date, station and what
+  // changed); empty when the report was not compared with one.
   Q_PROPERTY(QVariantMap sinceLast READ sinceLast CONSTANT)
   Q_PROPERTY(QStringList manual READ manual CONSTANT)
   Q_PROPERTY(QStringList errors READ errors CONSTANT)
@@ -65,11 +66,11 @@ class ReportObject : public QObject {
   QString verdictStatus() const;
   QVariantList counts() const { return m_counts; }
   QVariantList facts() const { return m_facts; }
-  QVariantMap sinceLast() const;
   QVariantList issues() const { return m_issues; }
   QString time() const;
   QVariantList categories() const { return m_categories; }
   QVariantList sections() const { return m_sections; }
+  QVariantMap sinceLast() const { return m_sinceLast; }
   QStringList manual() const;
   QStringList errors() const;
   QStringList identifiers() const;
@@ -88,6 +89,7 @@ class ReportObject : public QObject {
   QVariantList m_issues;
   QVariantList m_categories;
   QVariantList m_sections;
+  QVariantMap m_sinceLast;
 };
 
 // The name of a status as QML sees it: "pass", "info", "warn", "fail", or

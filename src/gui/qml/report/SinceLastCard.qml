@@ -3,9 +3,10 @@ import QtQuick.Controls
 import QtQuick.Layouts
 import Tarnwick
 
-// "Since the last inspection": when and where the phone was inspected before, and what changed since,
-// each as a label and its value. Shown only when the report compares with an earlier inspection. The
-// values hold earlier serial numbers, so they pass through the report's masking like every value.
+// "Since the last inspection": when this phone was inspected before, the date and station of that
+// inspection and what changed since, as labelled values. The checks themselves stand in the table
+// with the others. Values pass through mask(), which hides the serial numbers while that is asked
+// for. Not shown when the report was not compared with an earlier inspection.
 Card {
     id: card
 
@@ -49,7 +50,8 @@ Card {
         wrapMode: Text.Wrap
     }
 
-    // A plain column: its rows come and go with the report. Each row places its two texts itself.
+    // A plain column whose rows place their two texts themselves: its rows come and go with the report,
+    // and a grid of them was left unplaced when a language switch also stacked the page's columns.
     Column {
         id: list
         Layout.fillWidth: true
