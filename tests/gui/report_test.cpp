@@ -486,6 +486,8 @@ class ReportTest : public QObject {
   // A write that fails half-way (the file-size limit binds root too) leaves
   // the old file as it was and no temporary file beside it.
   void aWriteThatFailsHalfWayKeepsTheOldFile() {
+    // The history's own write would meet the file-size limit too.
+    m_h.app().recording()->setOn(false);
     QVERIFY(inspected(Phone("demo-unit")));
     QTemporaryDir dir;
     const QString path = dir.filePath("report.json");
