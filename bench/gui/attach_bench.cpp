@@ -149,6 +149,9 @@ int main(int argc, char** argv) {
   devicesim::Simulator sim;
   if (!sim.Start("unix:" + dir + "/usbmuxd.sock").ok()) return 1;
   setenv("USBMUXD_SOCKET_ADDRESS", sim.Address().c_str(), 1);
+  // A computer that never paired a phone: the first pairing makes the
+  // host identity, the others reuse it.
+  setenv("XDG_DATA_HOME", dir.c_str(), 1);
 
   gui::App app("en");
   gui::MainWindow window(app);

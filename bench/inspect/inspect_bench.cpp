@@ -49,6 +49,7 @@ class SimulatedPhone {
     m_dir = mkdtemp(tmpl);
     if (!m_sim.Start("unix:" + m_dir + "/usbmuxd.sock").ok()) abort();
     setenv("USBMUXD_SOCKET_ADDRESS", m_sim.Address().c_str(), 1);
+    setenv("XDG_DATA_HOME", m_dir.c_str(), 1);
     auto profile = devicesim::LoadProfile(largestProfile());
     if (!profile.ok()) abort();
     if (realistic) devicesim::ApplyRealisticTiming(profile->faults);

@@ -187,6 +187,7 @@ class WindowTest : public QObject {
     env.insert("QT_QPA_PLATFORM", "offscreen");
     env.insert("USBMUXD_SOCKET_ADDRESS", QString::fromStdString(m_h.sim().Address()));
     env.insert("XDG_CONFIG_HOME", QString::fromStdString(m_h.Dir()));  // the window's settings
+    env.insert("XDG_DATA_HOME", QString::fromStdString(m_h.Dir()));    // the host identity
     tarnwick.setProcessEnvironment(env);
     tarnwick.start(TARNWICK_BINARY, {"-lang", "en"});
     QVERIFY(tarnwick.waitForStarted());
