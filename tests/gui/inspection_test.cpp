@@ -75,8 +75,8 @@ class InspectionTest : public QObject {
     QCOMPARE(d->phase(), int(DeviceState::Report));
   }
 
-  // The overview and report are built again in the new language from the
-  // data already read, with its collection time; the phone is not asked
+  // The overview and report are built again in the background in the new
+  // language from the data already read, with its collection time; the phone is not asked
   // again (every connection to it would be refused, and none is tried).
   // What was handed out before the switch stays valid.
   void aLanguageSwitchRebuildsFromWhatWasReadWithoutTheDevice() {
@@ -94,7 +94,9 @@ class InspectionTest : public QObject {
     const std::string englishText = englishReport->Text();
 
     m_h.app().setLanguage("de");
-    QCOMPARE(d->ReportData()->Lang, std::string("de"));
+    // Built in the background: the English screens stay until then.
+    QCOMPARE(d->ReportData(), englishReport);
+    QVERIFY(WaitFor([&] { return d->ReportData()->Lang == "de"; }));
     QCOMPARE(d->ReportData()->Text(), inspect::Analyze(*d->Raw(), d->RawTime(), "de").Text());
     QCOMPARE(d->OverviewData()->Lang, std::string("de"));
     QCOMPARE(d->OverviewData()->Fields, inspect::Describe(*d->Raw(), d->RawTime(), "de").Fields);

@@ -1,6 +1,8 @@
 // The window as a whole: it loads, shows device texts as plain text,
 // follows the language, and refuses to start without a display; and the
 // pieces under it: queued posting, catalogue texts for QML, languages.
+#include <functional>
+
 #include <QEventLoop>
 #include <QJSValue>
 #include <QProcess>
@@ -54,6 +56,12 @@ void runLoop(int millis) {
   QEventLoop loop;
   QTimer::singleShot(millis, &loop, &QEventLoop::quit);
   loop.exec();
+}
+
+// Runs that loop until done() holds, for a minute at most.
+bool runLoopUntil(const std::function<bool()>& done) {
+  for (int waited = 0; !done() && waited < 60000; waited += 50) runLoop(50);
+  return done();
 }
 
 }  // namespace
@@ -122,8 +130,8 @@ class WindowTest : public QObject {
     runLoop(200);
     for (const char* lang : {"de", "zh-Hans", "en"}) {
       m_h.app().setLanguage(lang);
+      QVERIFY(runLoopUntil([&] { return d->ReportData()->Lang == lang; }));
       runLoop(200);
-      QCOMPARE(d->ReportData()->Lang, std::string(lang));
     }
     d->showOverview();
     runLoop(100);

@@ -33,7 +33,10 @@ const char* verdictColor(inspect::Status status) {
 DeviceState::DeviceState(const usbmux::Device& dev, std::string lang, Context context, QObject* parent)
     : QObject(parent), m_dev(dev), m_links{dev}, m_lang(std::move(lang)), m_context(std::move(context)) {}
 
-DeviceState::~DeviceState() { Cancel(); }
+DeviceState::~DeviceState() {
+  Cancel();
+  m_build.request_stop();
+}
 
 QString DeviceState::udid() const { return qs(m_dev.UDID); }
 
@@ -109,6 +112,7 @@ TaskLink DeviceState::newTask() {
 }
 
 void DeviceState::Start() {
+  m_build.request_stop();
   m_info.reset();
   m_overview.reset();
   m_raw.reset();
@@ -134,7 +138,7 @@ void DeviceState::Cancel() { m_task.request_stop(); }
 void DeviceState::SetLanguage(const std::string& lang) {
   if (lang == m_lang) return;
   m_lang = lang;
-  refresh();
+  rebuild();
   emit changed();
 }
 
@@ -226,47 +230,78 @@ void DeviceState::Failed(const base::Error& err) {
 void DeviceState::InfoRead(std::shared_ptr<const inspect::RawData> raw, inspect::Time at) {
   m_info = std::move(raw);
   m_infoTime = at;
-  m_overview.reset();
-  refresh();
-  setPhase(Overview, StepLine());
+  m_overviewLang.clear();  // the overview shown so far is of older data
+  m_afterBuild = Overview;
+  rebuild();
 }
 
 void DeviceState::Inspected(std::shared_ptr<const inspect::RawData> raw, inspect::Time at) {
   m_raw = std::move(raw);
   m_time = at;
-  m_overview.reset();
-  m_report.reset();
-  refresh();
-  setPhase(Report, StepLine());
+  m_overviewLang.clear();
+  m_reportLang.clear();
+  m_afterBuild = Report;
+  rebuild();
 }
 
 void DeviceState::setPhase(Phase phase, StepLine step) {
+  m_afterBuild.reset();
   m_phase = phase;
   m_step = std::move(step);
   emit changed();
 }
 
-void DeviceState::refresh() {
+bool DeviceState::UpToDate() const {
+  const bool overview = !(m_raw || m_info) || (m_overview && m_overviewLang == m_lang);
+  const bool report = !m_raw || (m_report && m_reportLang == m_lang);
+  return overview && report && !m_afterBuild;
+}
+
+void DeviceState::rebuild() {
   const auto& source = m_raw ? m_raw : m_info;
   const inspect::Time at = m_raw ? m_time : m_infoTime;
-  if (source && (!m_overview || m_overviewLang != m_lang)) {
-    m_overview = std::make_shared<const inspect::Overview>(inspect::Describe(*source, at, m_lang));
-    m_overviewLang = m_lang;
+  const bool overview = source && (!m_overview || m_overviewLang != m_lang);
+  const bool report = m_raw && (!m_report || m_reportLang != m_lang);
+  m_build.request_stop();
+  if (!overview && !report) {
+    if (m_afterBuild) setPhase(*m_afterBuild, StepLine());
+    return;
+  }
+  m_build = std::stop_source();
+  TaskLink link(m_context.poster, m_build.get_token(), this);
+  StartTask([link, lang = m_lang, source = overview ? source : nullptr, at,
+             raw = report ? m_raw : nullptr, time = m_time] {
+    auto described = source ? std::make_shared<const inspect::Overview>(inspect::Describe(*source, at, lang)) : nullptr;
+    if (link.Stopped()) return;
+    auto analysed = raw ? std::make_shared<const inspect::Report>(inspect::Analyze(*raw, time, lang)) : nullptr;
+    link.Post([lang, described, analysed](DeviceState& d) { d.Built(lang, described, analysed); });
+  });
+}
+
+void DeviceState::Built(const std::string& lang, std::shared_ptr<const inspect::Overview> overview,
+                        std::shared_ptr<const inspect::Report> report) {
+  if (overview) {
+    m_overview = std::move(overview);
+    m_overviewLang = lang;
     takeName(m_overview->Summary.DeviceName);
   }
-  if (m_raw && (!m_report || m_reportLang != m_lang)) {
-    m_report = std::make_shared<const inspect::Report>(inspect::Analyze(*m_raw, m_time, m_lang));
-    m_reportLang = m_lang;
+  if (report) {
+    m_report = std::move(report);
+    m_reportLang = lang;
     takeName(m_report->Summary.DeviceName);
   }
   syncReportObject();
   syncOverviewObject();
+  if (m_afterBuild) {
+    setPhase(*m_afterBuild, StepLine());
+  } else {
+    emit changed();
+  }
 }
 
 void DeviceState::syncReportObject() {
   if (m_reportObject && m_reportObject->Data() == m_report) return;
-  // QML may still hold the old object until its bindings see the change.
-  if (m_reportObject) m_reportObject->deleteLater();
+  retire(m_reportObject);
   m_reportObject = m_report ? new ReportObject(m_report, this) : nullptr;
 }
 
@@ -274,8 +309,24 @@ void DeviceState::syncOverviewObject() {
   const bool same = m_overviewObject && &m_overviewObject->Data() == m_overview.get() &&
                     m_overviewObject->ReportData() == m_report;
   if (same) return;
-  if (m_overviewObject) m_overviewObject->deleteLater();
+  retire(m_overviewObject);
   m_overviewObject = m_overview ? new OverviewObject(m_overview, m_report, this) : nullptr;
+}
+
+void DeviceState::keep(QObject* object) {
+  if (object) ++m_kept[object];
+}
+
+void DeviceState::letGo(QObject* object) {
+  auto kept = m_kept.find(object);
+  if (kept == m_kept.end()) return;
+  if (--kept->second > 0) return;
+  m_kept.erase(kept);
+  if (object != m_reportObject && object != m_overviewObject) object->deleteLater();
+}
+
+void DeviceState::retire(QObject* replaced) {
+  if (replaced && !m_kept.contains(replaced)) replaced->deleteLater();
 }
 
 void DeviceState::takeName(const std::string& name) {

@@ -13,7 +13,8 @@ Item {
     objectName: "reportPage"
 
     property var device: null
-    readonly property var report: device ? device.report : null
+    // The report this screen was made for (the main pane makes a new screen for a new report).
+    property var report: null
 
     // The text as the screen shows it: with the report's identifiers masked while they are hidden.
     function shown(text) {
