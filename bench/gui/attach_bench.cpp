@@ -136,6 +136,15 @@ std::string loadAverages() {
   return text;
 }
 
+// The processor time the whole process (window, tasks and simulator) has
+// used so far, in seconds: on busy shared cores it says more than the wall
+// time does.
+double processorSeconds() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) + (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
 long peakKilobytes() {
   rusage usage{};
   getrusage(RUSAGE_SELF, &usage);
@@ -191,6 +200,7 @@ int main(int argc, char** argv) {
   stalls.Start();
   QElapsedTimer clock;
   clock.start();
+  double cpu = processorSeconds();
   app.Start();
   QQuickItem* content = window.Window()->contentItem();
   if (!runUntil([&] { return all(app, size_t(phones), gui::DeviceState::Overview) && onShow(content, "overviewScroll"); },
@@ -206,20 +216,23 @@ int main(int argc, char** argv) {
   const double overviewBusy = stalls.LongestBusyMillis();
 
   std::printf("phones                          %d (%s)\n", phones, fast ? "no delays" : "a cable's pace");
-  std::printf("attach to every overview shown  %.2f s\n", overviewSeconds);
+  std::printf("attach to every overview shown  %.2f s (%.2f s of processor time)\n", overviewSeconds,
+              processorSeconds() - cpu);
   std::printf("longest interface stall         %.1f ms (%.1f ms of it working)\n", overviewStall,
               overviewBusy);
 
   if (inspect) {
     stalls.Start();
     clock.restart();
+    cpu = processorSeconds();
     for (gui::DeviceState* d : app.Devices()) d->inspect();
     if (!runUntil([&] { return all(app, size_t(phones), gui::DeviceState::Report) && onShow(content, "reportPage"); },
                   1200000)) {
       std::fprintf(stderr, "gui_bench: not every report showed\n");
       return 1;
     }
-    std::printf("inspect all to every report     %.2f s\n", clock.nsecsElapsed() / 1e9);
+    std::printf("inspect all to every report     %.2f s (%.2f s of processor time)\n", clock.nsecsElapsed() / 1e9,
+                processorSeconds() - cpu);
     std::printf("longest interface stall         %.1f ms (%.1f ms of it working)\n", stalls.LongestMillis(),
                 stalls.LongestBusyMillis());
     stalls.Start();

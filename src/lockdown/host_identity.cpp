@@ -6,6 +6,10 @@
 #include <openssl/x509v3.h>
 
 #include <cctype>
+#include <optional>
+#include <system_error>
+#include <thread>
+#include <utility>
 
 #include "lockdown/ossl.h"
 #include "lockdown/pair_certs.h"
@@ -63,6 +67,22 @@ base::Result<ossl::Pkey> newKey() {
   ossl::Pkey key(EVP_RSA_gen(kKeyBits));
   if (!key) return ossl::LastError("generate RSA key");
   return key;
+}
+
+// Two new keys, made side by side where a second thread can be had: the
+// first pairing on a computer waits for them, and on two cores that halves
+// the wait.
+std::pair<base::Result<ossl::Pkey>, base::Result<ossl::Pkey>> twoNewKeys() {
+  std::optional<base::Result<ossl::Pkey>> first;
+  std::optional<std::thread> maker;
+  try {
+    maker.emplace([&first] { first = newKey(); });
+  } catch (const std::system_error&) {
+    first = newKey();
+  }
+  base::Result<ossl::Pkey> second = newKey();
+  if (maker) maker->join();
+  return {std::move(*first), std::move(second)};
 }
 
 base::Status addExtension(X509* cert, int nid, const char* value) {
@@ -176,8 +196,9 @@ base::Result<ossl::Pkey> readDevicePublicKey(std::span<const uint8_t> devicePubl
 }
 
 base::Result<HostIdentity> MakeHostIdentity() {
-  const ossl::Pkey rootKey = TRY(newKey());
-  const ossl::Pkey hostKey = TRY(newKey());
+  auto [madeRoot, madeHost] = twoNewKeys();
+  const ossl::Pkey rootKey = TRY(std::move(madeRoot));
+  const ossl::Pkey hostKey = TRY(std::move(madeHost));
   const Validity valid = validityFromNow();
   auto root = makeCertificate(rootKey.get(), rootKey.get(), Authority::Root, valid);
   if (!root.ok()) return base::Wrap(root.error(), "root cert");

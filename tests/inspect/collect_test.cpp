@@ -86,8 +86,7 @@ TEST_F(CollectTest, TimeOutOnADiskUsageDomainIsRecordedAndTheNextDomainUsesANewS
 
   // Only the disk-usage domains wait longer than an ordinary request; their
   // wait is cut short here so that the hang ends soon.
-  // Over one session, so that the sessions counted are its replacements.
-  auto raw = CollectInfo(ShortLongWaits(dev, lockdown::kCallTimeout, std::chrono::seconds(3)), 1);
+  auto raw = CollectInfo(ShortLongWaits(dev, lockdown::kCallTimeout, std::chrono::seconds(3)));
   ASSERT_TRUE(raw.ok()) << raw.error().Text();
   ASSERT_EQ(raw->Errors.size(), 1u) << errorsOf(*raw);
   const StepError* step = stepOf(raw->Errors[0]);
@@ -165,7 +164,7 @@ TEST_F(CollectTest, ReplyToAnotherRequestIsRetriedOnceOnANewSession) {
   ASSERT_TRUE(opened.ok()) << opened.error().Text();
 
   // The front end's session is used first; the opener only for the retry.
-  auto raw = CollectInfo(Reuse(std::move(*opened), Counting(dev)), 1);
+  auto raw = CollectInfo(Reuse(std::move(*opened), Counting(dev)));
   ASSERT_TRUE(raw.ok()) << raw.error().Text();
   EXPECT_TRUE(raw->Errors.empty()) << errorsOf(*raw);
   EXPECT_TRUE(raw->Domains.contains("com.apple.mobile.battery"));
@@ -388,7 +387,7 @@ TEST_F(CollectTest, OverlappedReadsGiveTheRecordOfOneSessionForEveryShippedPhone
     EXPECT_TRUE(captured(*one) == captured(*several)) << errorsOf(*one) << "\nversus" << errorsOf(*several);
     EXPECT_EQ(oneByOne, overlapped);
     auto infoOne = CollectInfo(Counting(dev), 1);
-    auto infoSeveral = CollectInfo(Counting(dev));
+    auto infoSeveral = CollectInfo(Counting(dev), kCollectSessions);
     ASSERT_TRUE(infoOne.ok() && infoSeveral.ok());
     EXPECT_TRUE(captured(*infoOne) == captured(*infoSeveral));
     m_sim.Detach(dev.UDID);

@@ -54,7 +54,10 @@ base::Result<RawData> Collect(const Opener& opener, const Progress& progress = {
 
 // Reads the root and named lockdown domains, the battery registry and the
 // storage part only, over up to sessions sessions. Fails as Collect does.
-base::Result<RawData> CollectInfo(const Opener& opener, int sessions = kCollectSessions);
+// One session by default: the quick read is short, phones plugged in
+// together are read side by side anyway, and each extra session costs a
+// TLS handshake on both ends that those phones would compete for.
+base::Result<RawData> CollectInfo(const Opener& opener, int sessions = 1);
 
 // ---- The fixed tables and the part reader, shared with the tests.
 
