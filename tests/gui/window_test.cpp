@@ -19,6 +19,8 @@
 #include "gui/common/languages.h"
 #include "gui/app/main_window.h"
 #include "gui/common/poster.h"
+#include "gui/overview/overview_object.h"
+#include "gui/report/report_object.h"
 #include "gui_fixture.h"
 #include "locales/format.h"
 
@@ -117,7 +119,9 @@ class WindowTest : public QObject {
   }
 
   // Every screen is built again in the new language while a report shows,
-  // under the event loop the program runs.
+  // under the event loop the program runs, also when the switches come
+  // faster than the screens are made; once all is shown, only the current
+  // report and overview objects are left.
   void switchingTheLanguageWhileAReportShows() {
     MainWindow window(m_h.app());
     QVERIFY(window.Load().ok());
@@ -133,10 +137,17 @@ class WindowTest : public QObject {
       QVERIFY(runLoopUntil([&] { return d->ReportData()->Lang == lang; }));
       runLoop(200);
     }
+    for (const char* lang : {"de", "zh-Hans", "en", "de"}) m_h.app().setLanguage(lang);
+    QVERIFY(runLoopUntil([&] { return d->UpToDate(); }));
+    runLoop(300);
     d->showOverview();
     runLoop(100);
-    m_h.app().setLanguage("de");
-    runLoop(200);
+    m_h.app().setLanguage("en");
+    QVERIFY(runLoopUntil([&] { return d->UpToDate(); }));
+    runLoop(300);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCOMPARE(d->findChildren<ReportObject*>().size(), qsizetype(1));
+    QCOMPARE(d->findChildren<OverviewObject*>().size(), qsizetype(1));
   }
 
   void textsFormatCatalogueMessagesForQml() {
