@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "gui/device/device_build.h"
 #include "gui/device/device_tasks.h"
 #include "gui/overview/overview_object.h"
 #include "gui/report/report_object.h"
@@ -117,8 +118,8 @@ void DeviceState::Start() {
   m_overview.reset();
   m_raw.reset();
   m_report.reset();
-  syncReportObject();
-  syncOverviewObject();
+  adopt(m_reportObject, static_cast<ReportObject*>(nullptr));
+  adopt(m_overviewObject, static_cast<OverviewObject*>(nullptr));
   m_err.reset();
   TaskLink link = newTask();
   StartTask([link, dev = m_dev, timings = m_context.timings] { ConnectTask(link, dev, timings); });
@@ -269,29 +270,27 @@ void DeviceState::rebuild() {
   }
   m_build = std::stop_source();
   TaskLink link(m_context.poster, m_build.get_token(), this);
-  StartTask([link, lang = m_lang, source = overview ? source : nullptr, at,
-             raw = report ? m_raw : nullptr, time = m_time] {
-    auto described = source ? std::make_shared<const inspect::Overview>(inspect::Describe(*source, at, lang)) : nullptr;
-    if (link.Stopped()) return;
-    auto analysed = raw ? std::make_shared<const inspect::Report>(inspect::Analyze(*raw, time, lang)) : nullptr;
-    link.Post([lang, described, analysed](DeviceState& d) { d.Built(lang, described, analysed); });
+  BuildOrder order{m_lang,    overview ? source : nullptr, at,       report ? m_raw : nullptr, m_time,
+                   m_overview, m_report,                   thread()};
+  StartTask([link, order = std::move(order)] {
+    auto built = std::make_shared<DeviceBuild>(BuildForScreens(order));
+    link.Post([built](DeviceState& d) { d.Built(std::move(*built)); });
   });
 }
 
-void DeviceState::Built(const std::string& lang, std::shared_ptr<const inspect::Overview> overview,
-                        std::shared_ptr<const inspect::Report> report) {
-  if (overview) {
-    m_overview = std::move(overview);
-    m_overviewLang = lang;
+void DeviceState::Built(DeviceBuild built) {
+  if (built.overview) {
+    m_overview = std::move(built.overview);
+    m_overviewLang = built.lang;
     takeName(m_overview->Summary.DeviceName);
   }
-  if (report) {
-    m_report = std::move(report);
-    m_reportLang = lang;
+  if (built.report) {
+    m_report = std::move(built.report);
+    m_reportLang = built.lang;
     takeName(m_report->Summary.DeviceName);
   }
-  syncReportObject();
-  syncOverviewObject();
+  if (built.reportObject) adopt(m_reportObject, built.reportObject.release());
+  if (built.overviewObject) adopt(m_overviewObject, built.overviewObject.release());
   if (m_afterBuild) {
     setPhase(*m_afterBuild, StepLine());
   } else {
@@ -299,18 +298,11 @@ void DeviceState::Built(const std::string& lang, std::shared_ptr<const inspect::
   }
 }
 
-void DeviceState::syncReportObject() {
-  if (m_reportObject && m_reportObject->Data() == m_report) return;
-  retire(m_reportObject);
-  m_reportObject = m_report ? new ReportObject(m_report, this) : nullptr;
-}
-
-void DeviceState::syncOverviewObject() {
-  const bool same = m_overviewObject && &m_overviewObject->Data() == m_overview.get() &&
-                    m_overviewObject->ReportData() == m_report;
-  if (same) return;
-  retire(m_overviewObject);
-  m_overviewObject = m_overview ? new OverviewObject(m_overview, m_report, this) : nullptr;
+template <typename T>
+void DeviceState::adopt(T*& slot, T* made) {
+  retire(slot);
+  slot = made;
+  if (slot) slot->setParent(this);
 }
 
 void DeviceState::keep(QObject* object) {

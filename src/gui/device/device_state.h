@@ -32,6 +32,7 @@
 namespace gui {
 
 class TaskLink;
+struct DeviceBuild;
 class ReportObject;
 class OverviewObject;
 
@@ -163,9 +164,8 @@ class DeviceState : public QObject {
   // are built, then the phase becomes Overview (Report).
   void InfoRead(std::shared_ptr<const inspect::RawData> raw, inspect::Time at);
   void Inspected(std::shared_ptr<const inspect::RawData> raw, inspect::Time at);
-  // What a build made, in lang; either may be null (not asked for).
-  void Built(const std::string& lang, std::shared_ptr<const inspect::Overview> overview,
-             std::shared_ptr<const inspect::Report> report);
+  // What a background build made (see device_build.h).
+  void Built(DeviceBuild built);
 
  signals:
   void changed();
@@ -179,9 +179,10 @@ class DeviceState : public QObject {
   // build under way for older data or another language is dropped.
   void rebuild();
   void takeName(const std::string& name);
-  // Makes the report object show the current report.
-  void syncReportObject();
-  void syncOverviewObject();
+  // Puts made (or nothing) in the place of the report or overview object
+  // in slot, retiring the one there.
+  template <typename T>
+  void adopt(T*& slot, T* made);
   // Ends a replaced report or overview object, unless a screen keeps it.
   void retire(QObject* replaced);
 
