@@ -181,16 +181,17 @@ Item {
         onAnswered: agreed => exporter.replace(agreed)
     }
 
-    // The keys of the report: export, and copy while no text is selected.
+    // The keys of the report: export, and copy while no text is selected. Only the screen on show takes
+    // them (the next one may be growing beside it, unseen).
     Shortcut {
         sequence: "Ctrl+E"
-        enabled: page.report !== null
+        enabled: page.report !== null && page.visible
         onActivated: exporter.start(App.hideIDs)
     }
 
     Shortcut {
         sequences: [StandardKey.Copy]
-        enabled: page.report !== null
+        enabled: page.report !== null && page.visible
         onActivated: {
             const focused = page.Window.activeFocusItem
             if (focused && focused.selectedText)
