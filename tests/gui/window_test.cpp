@@ -144,10 +144,13 @@ class WindowTest : public QObject {
     runLoop(100);
     m_h.app().setLanguage("en");
     QVERIFY(runLoopUntil([&] { return d->UpToDate(); }));
-    runLoop(300);
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    QCOMPARE(d->findChildren<ReportObject*>().size(), qsizetype(1));
-    QCOMPARE(d->findChildren<OverviewObject*>().size(), qsizetype(1));
+    // The screens asked for on the way are made (on busy cores that takes a
+    // while) and given up, and with them the objects they were made for.
+    const auto onlyCurrent = [&] {
+      QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+      return d->findChildren<ReportObject*>().size() == 1 && d->findChildren<OverviewObject*>().size() == 1;
+    };
+    QVERIFY(runLoopUntil(onlyCurrent));
   }
 
   void textsFormatCatalogueMessagesForQml() {
