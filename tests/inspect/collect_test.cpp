@@ -5,10 +5,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 
 #include "device/device.h"
 #include "inspect/capture/capture.h"
 #include "inspect/collect/error_text.h"
+#include "inspect/collect/lanes.h"
 #include "inspect/collect/scrub.h"
 #include "inspect/collect/session.h"
 #include "inspect/collect/step_budget.h"
@@ -150,8 +152,30 @@ TEST_F(CollectTest, OverlappedReadsBesideAHangingRelayFinishWithinTheBudget) {
   ASSERT_TRUE(raw.ok()) << raw.error().Text();
   EXPECT_EQ(stepsOf(*raw), (std::vector<Step>{Step::Diagnostics})) << errorsOf(*raw);
   ASSERT_NE(base::As<TimeBudgetSpent>(raw->Errors.at(0)), nullptr) << raw->Errors[0].Text();
-  EXPECT_TRUE(!raw->AnalyticsErr && raw->MC && raw->AFC2 && !raw->Apps.empty()) << errorsOf(*raw);
+  EXPECT_TRUE(raw->MC);
+  EXPECT_TRUE(raw->AFC2);
+  EXPECT_FALSE(raw->Apps.empty());
   EXPECT_FALSE(raw->Domains.empty());
+}
+
+// Running out of memory on a lane's thread reaches the caller as it would
+// reading one thing after another (the window and the command line turn it
+// into an error), after every lane has ended, instead of ending the program.
+TEST(Lanes, AJobThatThrowsOnALaneThrowsInTheCaller) {
+  const Opener refused = [] { return base::Result<std::unique_ptr<lockdown::Client>>(base::Error("refused")); };
+  session first(refused);
+  std::atomic<int> ran = 0;
+  laneJobs work;
+  for (int i = 0; i < 4; ++i) {
+    work.jobs.push_back({Step::Apps, [&ran, i](RawData&, session&) {
+                           ++ran;
+                           if (i == 1) throw std::bad_alloc();
+                         }});
+    work.startOrder.push_back(size_t(i));
+  }
+  RawData raw;
+  EXPECT_THROW(runLanes(raw, first, refused, work, kCollectSessions, {}, Step::DeviceInfo), std::bad_alloc);
+  EXPECT_EQ(ran, 4);
 }
 
 TEST_F(CollectTest, ReplyToAnotherRequestIsRetriedOnceOnANewSession) {

@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <condition_variable>
+#include <exception>
 #include <mutex>
 #include <system_error>
 #include <thread>
@@ -20,12 +21,24 @@ class board {
   board(const std::vector<laneJob>& jobs, std::vector<size_t> order)
       : m_jobs(jobs), m_order(std::move(order)), m_parts(jobs.size()), m_done(jobs.size(), false) {}
 
-  // Runs jobs over s until none is left.
+  // Runs jobs over s until none is left. A job that throws (out of
+  // memory) counts as finished; the first exception is kept for the
+  // calling thread.
   void work(session& s) {
     while (auto index = take()) {
-      m_jobs[*index].read(m_parts[*index], s);
+      try {
+        m_jobs[*index].read(m_parts[*index], s);
+      } catch (...) {
+        keep(std::current_exception());
+      }
       finish(*index);
     }
+  }
+
+  // Throws what the first job that threw threw, if any.
+  void rethrow() {
+    std::lock_guard lock(m_mutex);
+    if (m_thrown) std::rethrow_exception(m_thrown);
   }
 
   // Waits until job index has finished.
@@ -49,6 +62,11 @@ class board {
     return m_order[m_next++];
   }
 
+  void keep(std::exception_ptr thrown) {
+    std::lock_guard lock(m_mutex);
+    if (!m_thrown) m_thrown = std::move(thrown);
+  }
+
   void finish(size_t index) {
     std::lock_guard lock(m_mutex);
     m_done[index] = true;
@@ -62,6 +80,7 @@ class board {
   std::condition_variable m_finished;
   std::vector<bool> m_done;  // guarded by m_mutex
   size_t m_next = 0;         // guarded by m_mutex
+  std::exception_ptr m_thrown;  // guarded by m_mutex
 };
 
 // A lane of its own session. It takes no job before its session is open,
@@ -128,6 +147,7 @@ void runLanes(RawData& raw, session& first, const Opener& opener, const laneJobs
     b.await(i);
   }
   for (std::thread& lane : lanes) lane.join();
+  b.rethrow();
   for (size_t i = 0; i < jobs.size(); ++i) raw.absorb(std::move(b.part(i)));
 }
 

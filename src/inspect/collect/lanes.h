@@ -44,7 +44,8 @@ struct laneJobs {
 // thread with each job's step, in list order, once every job before it has
 // finished, skipping a step equal to the one told before (told: the step
 // the caller told last). Returns when every job has finished and every
-// thread has ended.
+// thread has ended; a job that threw (out of memory) makes it throw the
+// same, here, once they have.
 void runLanes(RawData& raw, session& first, const Opener& opener, const laneJobs& work, int sessions,
               const Progress& progress, Step told);
 
