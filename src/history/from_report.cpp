@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include "inspect/capture/capture.h"
+#include "inspect/checks/parts.h"
 #include "inspect/checks/view.h"
 #include "inspect/report/sections.h"
 
@@ -45,6 +46,9 @@ base::Result<Inspection> FromReport(const inspect::Report& report, const inspect
   in.Counts = countsOf(report);
   for (const inspect::Check& c : report.Checks) in.Checks.push_back({c.CategoryKey, c.TitleKey, c.Status, c.Value});
   in.Battery = batteryOf(report);
+  for (const inspect::PartSerial& part : inspect::currentPartSerials(raw, report.Battery, in.Device.ProductType)) {
+    in.Parts.emplace(part.Key, part.Serial);
+  }
   in.Capture = TRY(inspect::EncodeCapture(raw, report.Time));
   return in;
 }

@@ -15,10 +15,10 @@ namespace history {
 // code, the counts per status, every check by its category and title keys
 // (with its status and its value as the report's language words it), the
 // battery and the capture (inspect::EncodeCapture of raw at the report's
-// time). Station and ProgramVersion are the caller's to set (LocalStation,
-// the program's version). Parts stay empty: the report lists the part
-// serials only under labels in its language. Fails only when the capture
-// cannot be encoded.
+// time), and each part's serial under its stable part key
+// (inspect::currentPartSerials). Station and ProgramVersion are the
+// caller's to set (LocalStation, the program's version). Fails only when
+// the capture cannot be encoded.
 base::Result<Inspection> FromReport(const inspect::Report& report, const inspect::RawData& raw);
 
 // The device's keys as lockdown reports them (the ECID in the report's

@@ -100,7 +100,7 @@ Inspection Sample(const std::string& serial, int64_t seconds, const std::string&
                {"parts", "display", inspect::Status::Info, ""},
                {"other", "jailbreak", inspect::Status::Unknown, "—"}};
   in.Battery = {100.0, 86, "F8Y33516A7N0000RRD"};
-  in.Parts = {{"panel", "G9P3412AB5C0000TQ"}, {"coverGlass", "FXC33410ZQ20000V8"}};
+  in.Parts = {{"partPanel", "G9P3412AB5C0000TQ"}, {"partCoverGlass", "FXC33410ZQ20000V8"}};
   for (int i = 0; i < 4000; ++i) in.Capture.push_back(static_cast<uint8_t>((i * 7 + serial.size()) % 251));
   return in;
 }

@@ -2,6 +2,7 @@
 // PostgreSQL.
 #include <gtest/gtest.h>
 
+#include "history/from_report.h"
 #include "history/keys.h"
 #include "store_fixture.h"
 
@@ -35,6 +36,39 @@ TEST_P(StoreTest, LoadGivesBackWhatWasRecorded) {
     ASSERT_TRUE(loaded.ok()) << loaded.error().Text();
     EXPECT_EQ(*loaded, withID(in, *id));
   }
+}
+
+// The parts a report read are kept under their stable keys, so that a
+// later inspection in another language finds the same part.
+TEST_P(StoreTest, PartSerialsOfAReportComeBackByKey) {
+  inspect::RawData raw;
+  raw.Root = plistx::Dictionary{{"UniqueChipID", int64_t{8828721297986454}}, {"ProductType", "iPhone15,4"}};
+  raw.Parts["camera"] = plistx::Dictionary{{"BackCameraModuleSerialNumString", "DN8335201XQ0000AB"},
+                                           {"FrontIRCameraModuleSerialNumString", "DNM3351K2ZB0000CD"},
+                                           {"BackTeleTwoCameraModuleSerialNumString", "DNT335300AA0000EF"}};
+  raw.Parts["product"] = plistx::Dictionary{{"coverglass-serial-number", "FXC33410ZQ20000V8+11110000"},
+                                            {"raw-panel-serial-number", "XXXXXXXXXXXXXXXXX"}};
+  inspect::Report report;
+  report.Lang = "zh-Hans";
+  report.Time = inspect::Time(seconds(1741255800));
+  report.Battery.emplace();
+  report.Battery->Serial = "F8Y33516A7N0000RRD";
+  auto in = FromReport(report, raw);
+  ASSERT_TRUE(in.ok()) << in.error().Text();
+  const std::map<std::string, std::string> want{
+      {"partBackWide", "DN8335201XQ0000AB"},
+      {"partFaceIDCamera", "DNM3351K2ZB0000CD"},
+      {"BackTeleTwoCameraModuleSerialNumString", "DNT335300AA0000EF"},  // a module without a name of its own
+      {"partCoverGlass", "FXC33410ZQ20000V8"},                          // the panel's filler is no serial
+      {"partBattery", "F8Y33516A7N0000RRD"}};
+  EXPECT_EQ(in->Parts, want);
+  auto store = Open();
+  ASSERT_TRUE(store);
+  auto id = store->Record(*in);
+  ASSERT_TRUE(id.ok()) << id.error().Text();
+  auto loaded = store->Load(*id);
+  ASSERT_TRUE(loaded.ok()) << loaded.error().Text();
+  EXPECT_EQ(loaded->Parts, want);
 }
 
 TEST_P(StoreTest, MalformedTextIsKeptAlikeInBothStores) {

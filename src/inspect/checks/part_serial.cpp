@@ -73,8 +73,8 @@ std::optional<std::string> cameraModule(std::string_view property) {
   return std::string(module);
 }
 
-std::string cameraLabel(std::string_view lang, std::string_view property, std::string_view module) {
-  static const std::pair<std::string_view, std::string_view> kNames[] = {
+std::optional<std::string_view> cameraKey(std::string_view module) {
+  static constexpr std::pair<std::string_view, std::string_view> kKeys[] = {
       {"Back", "partBackWide"},
       {"BackTele", "partBackTele"},
       {"BackSuperWide", "partBackUltraWide"},
@@ -82,9 +82,14 @@ std::string cameraLabel(std::string_view lang, std::string_view property, std::s
       {"FrontIR", "partFaceIDCamera"},
       {"FrontIRStructuredLightProjector", "partFaceIDProjector"},
   };
-  auto known = std::find_if(std::begin(kNames), std::end(kNames), [&](const auto& n) { return n.first == module; });
-  if (known == std::end(kNames)) return std::string(property);
-  return locales::Format(lang, known->second);
+  auto known = std::find_if(std::begin(kKeys), std::end(kKeys), [&](const auto& k) { return k.first == module; });
+  if (known == std::end(kKeys)) return std::nullopt;
+  return known->second;
+}
+
+std::string cameraLabel(std::string_view lang, std::string_view property, std::string_view module) {
+  std::optional<std::string_view> key = cameraKey(module);
+  return key ? locales::Format(lang, *key) : std::string(property);
 }
 
 }  // namespace inspect

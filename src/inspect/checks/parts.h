@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include "inspect/checks/battery.h"
 #include "inspect/collect/raw_data.h"
@@ -45,6 +46,10 @@ std::optional<std::string> fingerprintFactorySerial(const syscfg::Bytes& entry);
 // ("Back", "FrontIRStructuredLightProjector"); none for other properties.
 std::optional<std::string> cameraModule(std::string_view property);
 
+// The catalogue key of a camera module's label ("Back" gives
+// "partBackWide"); none for a module this program does not know.
+std::optional<std::string_view> cameraKey(std::string_view module);
+
 // The label of a camera property: its module's name in lang when the
 // module is known, else the property name itself.
 std::string cameraLabel(std::string_view lang, std::string_view property, std::string_view module);
@@ -64,6 +69,25 @@ void factoryCheck(analysis& a, std::string_view labelKey, const std::string& fac
 // iPhone 12 and later answer with an empty block. Unknown product types are
 // taken to give it, so that a block that is missing there stays a finding.
 bool modelGivesFactoryRecord(std::string_view productType);
+
+// One serial a part reports now, under a key that is the same in every
+// language: the catalogue key of its label ("partBattery", "partPanel"),
+// else the name the device gives it ("nova-serial-num", an unknown camera
+// module's property), which is also its label.
+struct PartSerial {
+  std::string Key;
+  std::string Serial;
+  bool operator==(const PartSerial&) const = default;
+};
+
+// The part serials the device reports now, in the order the parts section
+// lists them; parts without a serial are left out.
+std::vector<PartSerial> currentPartSerials(const RawData& raw, const std::optional<Battery>& battery,
+                                           std::string_view productType);
+
+// The label of a part key in lang: its catalogue text, or the key itself
+// when the key is a name the device gave.
+std::string partLabel(std::string_view lang, std::string_view key);
 
 // The "Part serial numbers (current)" section, and whether it has a field.
 std::pair<Section, bool> partsSection(std::string_view lang, const RawData& raw, const std::optional<Battery>& battery,

@@ -1,18 +1,22 @@
-// The report section listing the serials the parts report now.
+// The part serials the device reports now, and the report section listing
+// them.
 #include <fmt/format.h>
+
+#include <cctype>
 
 #include "inspect/checks/parts.h"
 #include "inspect/checks/view.h"
+#include "locales/format.h"
 #include "locales/messages.h"
 
 namespace inspect {
 namespace {
 
-void addField(Section& s, std::string label, std::string value) {
-  if (!value.empty()) s.Fields.push_back(Field{std::move(label), std::move(value)});
+void add(std::vector<PartSerial>& parts, std::string key, std::string serial) {
+  if (!serial.empty()) parts.push_back(PartSerial{std::move(key), std::move(serial)});
 }
 
-void addCameras(Section& s, std::string_view lang, const RawData& raw, std::string_view productType) {
+void addCameras(std::vector<PartSerial>& parts, const RawData& raw, std::string_view productType) {
   auto camera = raw.Parts.find("camera");
   if (camera == raw.Parts.end()) return;
   const bool faceID = hasFaceID(productType);
@@ -21,7 +25,8 @@ void addCameras(Section& s, std::string_view lang, const RawData& raw, std::stri
     if (!module) continue;
     // Face ID modules on a model without Face ID are not parts of it.
     if (!faceID && module->starts_with("FrontIR")) continue;
-    addField(s, cameraLabel(lang, property.view(), *module), partSerial(raw, "camera", property.view()));
+    std::string key(cameraKey(*module).value_or(property.view()));
+    add(parts, std::move(key), partSerial(raw, "camera", property.view()));
   }
 }
 
@@ -39,20 +44,36 @@ std::string touchID(const RawData& raw) {
 
 }  // namespace
 
+std::vector<PartSerial> currentPartSerials(const RawData& raw, const std::optional<Battery>& battery,
+                                           std::string_view productType) {
+  std::vector<PartSerial> parts;
+  addCameras(parts, raw, productType);
+  add(parts, "partCoverGlass", screenSerial(partSerial(raw, "product", "coverglass-serial-number")));
+  add(parts, "partPanel", panelSerial(raw));
+  add(parts, "partAmbientLight", partSerial(raw, "product", "ambient-light-sensor-serial-num"));
+  add(parts, "partBackGlass", partSerial(raw, "product", "backglass-compass-serial-number"));
+  add(parts, "nova-serial-num", partSerial(raw, "product", "nova-serial-num"));
+  add(parts, "partTouch", touchID(raw));
+  add(parts, "partFingerprint", partSerial(raw, "touchid", "SerialNumber"));
+  add(parts, "partStorage", partSerial(raw, "storage", "Serial Number"));
+  if (battery) add(parts, "partBattery", Trim(battery->Serial));
+  return parts;
+}
+
+std::string partLabel(std::string_view lang, std::string_view key) {
+  // Catalogue keys of parts are "part" and a capital; the device's own
+  // names are lower case or a camera property ("BackTele…SerialNumString").
+  const bool catalogued = key.size() > 4 && key.starts_with("part") && std::isupper(static_cast<unsigned char>(key[4]));
+  return catalogued ? locales::Format(lang, key) : std::string(key);
+}
+
 std::pair<Section, bool> partsSection(std::string_view lang, const RawData& raw, const std::optional<Battery>& battery,
                                       std::string_view productType) {
   locales::Messages m = locales::In(lang);
   Section s;
-  addCameras(s, lang, raw, productType);
-  addField(s, m.PartCoverGlass(), screenSerial(partSerial(raw, "product", "coverglass-serial-number")));
-  addField(s, m.PartPanel(), panelSerial(raw));
-  addField(s, m.PartAmbientLight(), partSerial(raw, "product", "ambient-light-sensor-serial-num"));
-  addField(s, m.PartBackGlass(), partSerial(raw, "product", "backglass-compass-serial-number"));
-  addField(s, "nova-serial-num", partSerial(raw, "product", "nova-serial-num"));
-  addField(s, m.PartTouch(), touchID(raw));
-  addField(s, m.PartFingerprint(), partSerial(raw, "touchid", "SerialNumber"));
-  addField(s, m.PartStorage(), partSerial(raw, "storage", "Serial Number"));
-  if (battery) addField(s, m.CategoryBattery(), Trim(battery->Serial));
+  for (const PartSerial& part : currentPartSerials(raw, battery, productType)) {
+    s.Fields.push_back(Field{partLabel(lang, part.Key), part.Serial});
+  }
   if (s.Fields.empty()) return {std::move(s), false};
   s.Title = m.SectionParts();
   // The note promises a comparison only where the factory record was read.

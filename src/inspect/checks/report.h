@@ -114,6 +114,18 @@ struct AppEntry {
   bool operator==(const AppEntry&) const = default;
 };
 
+// The earlier inspection of the same device that a report is compared
+// with ("since the last inspection"), as the history recorded it.
+struct PreviousInspection {
+  int64_t ID = 0;  // its number in the history
+  inspect::Time Time;
+  std::string Station;  // the computer that inspected it
+  // The earlier serial numbers the comparison shows: identifiers of this
+  // phone's parts, hidden with the others (Identifiers).
+  std::vector<std::string> Serials;
+  bool operator==(const PreviousInspection&) const = default;
+};
+
 struct Report {
   std::string Lang;
   inspect::Time Time;
@@ -132,6 +144,8 @@ struct Report {
   std::vector<std::string> Manual;
   std::vector<std::string> Errors;
   std::vector<RawGroup> Raw;
+  // Set when the report compares this inspection with an earlier one.
+  std::optional<PreviousInspection> Previous;
 
   // One status per category of Categories(Lang), in that order: the most
   // serious status of its checks, unknown when it has none.

@@ -137,6 +137,10 @@ Report Masked(const Report& report) {
   for (std::string& item : r.Manual) maskIn(m, item);
   for (std::string& item : r.Errors) maskIn(m, item);
   for (RawGroup& g : r.Raw) maskRaw(m, g);
+  if (r.Previous) {
+    maskIn(m, r.Previous->Station);
+    for (std::string& serial : r.Previous->Serials) maskIn(m, serial);
+  }
   return r;
 }
 

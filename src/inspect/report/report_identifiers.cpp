@@ -95,6 +95,9 @@ std::vector<std::string> Report::Identifiers() const {
     for (const Field& f : s.Fields) ids.add(f.Value);
   }
   if (Battery) ids.add(Battery->Serial);
+  if (Previous) {
+    for (const std::string& serial : Previous->Serials) ids.add(serial);
+  }
   return ids.take();
 }
 

@@ -96,6 +96,9 @@ json reportJSON(const Report& r) {
   out["Time"] = IsZero(r.Time) ? json(nullptr) : json(RFC3339Local(r.Time));
   out["Source"] = r.CaptureFile.empty() ? json{{"Kind", "device"}} : json{{"Kind", "capture"}, {"File", r.CaptureFile}};
   out["UDID"] = r.UDID;
+  out["PreviousInspection"] =
+      r.Previous ? json{{"ID", r.Previous->ID}, {"Time", RFC3339Local(r.Previous->Time)}, {"Station", r.Previous->Station}}
+                 : json(nullptr);
   out["Summary"] = summaryJSON(r.Summary);
   out["Sections"] = listOf(r.Sections, [](const Section& s) {
     return json{{"Title", s.Title}, {"Note", s.Note}, {"Fields", fields(s.Fields)}};
