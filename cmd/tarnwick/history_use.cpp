@@ -16,13 +16,8 @@
 #include "output.h"
 
 namespace cli {
-namespace {
 
-// A store's error text on one line and without any secret of the location
-// it was opened at. The store leaves them out itself; this also holds for
-// a URL that ends up in an error some other way. The server's messages run
-// over several indented lines, which would show as escapes.
-std::string errorText(const std::string& location, const base::Error& err) {
+std::string HistoryErrorText(const std::string& location, const base::Error& err) {
   std::string text;
   for (const char c : history::Redact(err.Text(), history::SecretsOf(location))) {
     const bool space = c == '\n' || c == '\t' || c == '\r';
@@ -33,8 +28,10 @@ std::string errorText(const std::string& location, const base::Error& err) {
   return text;
 }
 
+namespace {
+
 base::Error unreadable(const std::string& lang, const std::string& location, const base::Error& err) {
-  return base::Error::WithCauses(locales::Format(lang, "historyUnreadable", {{"error", errorText(location, err)}}),
+  return base::Error::WithCauses(locales::Format(lang, "historyUnreadable", {{"error", HistoryErrorText(location, err)}}),
                                  {err});
 }
 
@@ -85,7 +82,7 @@ std::string HistoryLocation(const std::string& flag) {
 void RecordInspection(const std::string& lang, const std::string& location, const inspect::Report& report,
                       const inspect::RawData& raw) {
   const auto warn = [&](const base::Error& err) {
-    PrintErr(inspect::TerminalSafe(locales::Format(lang, "historyNotRecorded", {{"error", errorText(location, err)}})) +
+    PrintErr(inspect::TerminalSafe(locales::Format(lang, "historyNotRecorded", {{"error", HistoryErrorText(location, err)}})) +
              "\n");
   };
   auto record = history::FromReport(report, raw);

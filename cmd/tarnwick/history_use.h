@@ -16,6 +16,12 @@ namespace cli {
 // file (see history::Store::Open).
 std::string HistoryLocation(const std::string& flag);
 
+// A store's error text on one line and without any secret of the location
+// it was opened at. The store leaves them out itself; this also holds for
+// a URL that ends up in an error some other way. The server's messages run
+// over several indented lines, which would show as escapes.
+std::string HistoryErrorText(const std::string& location, const base::Error& err);
+
 // Records one inspection at location. The report has been printed by then
 // and stays the result: when the store cannot be opened or written, a
 // warning on standard error says that the inspection was not recorded and

@@ -22,6 +22,7 @@
 #include "locales/format.h"
 #include "history_use.h"
 #include "opening.h"
+#include "since_last_use.h"
 #include "output.h"
 
 namespace cli {
@@ -160,7 +161,8 @@ base::Status cli(const InspectOptions& o) {
   if (!capture.Digest.empty()) {
     PrintErr(locales::Format(o.lang, "captureDigest", {{"digest", inspect::ShortDigest(capture.Digest)}}) + "\n");
   }
-  const inspect::Report report = inspect::Analyze(capture.Raw, capture.Time, o.lang, obtained.Name);
+  inspect::Report report = inspect::Analyze(capture.Raw, capture.Time, o.lang, obtained.Name);
+  AddSinceLastInspection(o, report, capture.Raw);
   outcomes.push_back(print(o, report));
   if (!o.pdfPath.empty()) outcomes.push_back(writePDF(o, report, capture));
   // A report from the phone itself (not from a capture) is a new
