@@ -15,6 +15,7 @@
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <iterator>
+#include <map>
 #include <regex>
 #include <sstream>
 
@@ -153,7 +154,9 @@ TEST_P(ShippedPhoneReports, MatchTheExpectedFilesAndTheirCaptures) {
   const std::string capture = m_dir + "/phone.capture";
   for (const char* lang : kLanguages) {
     for (const std::string format : {"report", "json"}) {
-      std::vector<std::string> args{"-" + format, "-lang", lang, "-udid", udid};
+      // Each expected file is the phone's report on its own: the runs are
+      // not recorded, so that none is compared with the one before.
+      std::vector<std::string> args{"-" + format, "-lang", lang, "-udid", udid, "-no-history"};
       const bool saving = lang == std::string("en") && format == "report";
       if (saving) args.insert(args.end(), {"-save", capture});
       const Outcome live = tarnwick(args);
@@ -585,6 +588,98 @@ TEST_F(SimulatedPhones, AStoreThatFailsCostsNotTheReportAndIsSaid) {
   EXPECT_EQ(listing.status, 1);
   EXPECT_EQ(listing.err.rfind("Error: Could not read the history: ", 0), 0u) << listing.err;
   EXPECT_EQ(listing.err.find("s3cr"), std::string::npos) << listing.err;
+}
+
+// ---- Since the last inspection.
+
+// The station a report names shows as "<station>" in the expected files:
+// it is the host name of the computer that runs the tests.
+std::string withoutStation(std::string report, const std::string& station) {
+  for (const std::string& form : {": " + station + "\n", "：" + station + "\n", "\"Station\": \"" + station + "\""}) {
+    const std::string shown = form.substr(0, form.find(station)) + "<station>" + form.substr(form.find(station) + station.size());
+    for (size_t at = report.find(form); at != std::string::npos; at = report.find(form, at + shown.size())) {
+      report.replace(at, form.size(), shown);
+    }
+  }
+  return report;
+}
+
+// A phone sold, repaired elsewhere with a new battery and display, and
+// brought back: the second inspection warns of both and names the first.
+TEST_F(SimulatedPhones, AReturnedPhoneWithAnotherBatteryAndDisplayIsComparedWithItsLastInspection) {
+  devicesim::Profile phone = shipped("clean-iphone15");
+  const std::string udid = udidOf(phone);
+  attach(std::move(phone));
+  const Outcome first = tarnwick({"-report"});
+  ASSERT_EQ(first.status, 0) << first.err;
+  EXPECT_EQ(first.out, readFile(kGolden / "clean-iphone15" / "en.txt")) << "nothing to compare with yet";
+  ASSERT_TRUE(m_sim.SwapParts(udid, {"battery", "display"}).ok());
+
+  const std::string later = std::to_string(std::stoll(kNow) + 86400);
+  const Outcome second = tarnwick({"-json"}, -1, {"TARNWICK_TEST_NOW=" + later});
+  ASSERT_EQ(second.status, 0) << second.err;
+  const nlohmann::json report = nlohmann::json::parse(second.out);
+  EXPECT_EQ(report["PreviousInspection"]["ID"], 1);
+  EXPECT_EQ(report["PreviousInspection"]["Time"], "2025-03-06T10:30:00Z");
+  std::map<std::string, std::string> warned;
+  for (const auto& check : report["Checks"]) {
+    if (check["Status"] == "warn") warned[check["TitleKey"]] = check["Detail"];
+  }
+  EXPECT_NE(warned["checkBatterySinceLast"].find("F8Y33516A7N0000RRD → F8Y50231B2K0000RRM"), std::string::npos);
+  for (const char* part : {"Cover glass: ", "Display panel record: ", "Touch module ID: "}) {
+    EXPECT_NE(warned["checkPartsSinceLast"].find(part), std::string::npos) << part;
+  }
+  EXPECT_EQ(report["VerdictCode"], "attention");
+
+  // Both are listed, and the second's report made again in any language is
+  // compared with the first (the expected files are read by eye).
+  const Outcome listed = tarnwick({"-history", kCleanSerial});
+  EXPECT_NE(listed.out.find("     2  2025-03-07 10:30:00  "), std::string::npos) << listed.out;
+  EXPECT_NE(listed.out.find("cycle count 3\n     1  2025-03-06 10:30:00  "), std::string::npos) << listed.out;
+  const std::string station = report["PreviousInspection"]["Station"];
+  const std::string stored = m_dir + "/data/tarnwick/history.sqlite#2";
+  for (const char* lang : kLanguages) {
+    for (const std::string format : {"report", "json"}) {
+      const Outcome again = tarnwick({"-" + format, "-lang", lang, "-inspection", "2"});
+      ASSERT_EQ(again.status, 0) << again.err;
+      const std::string shown = withoutStation(withoutCaptureLabel(again.out, stored, format == "json"), station);
+      const fs::path golden =
+          kGolden / "returned-clean-iphone15" / (std::string(lang) + (format == "json" ? ".json" : ".txt"));
+      if (updating()) writeFile(golden, shown);
+      else EXPECT_EQ(shown, readFile(golden)) << golden;
+      if (format == "json" && std::string(lang) == "en") {
+        EXPECT_EQ(shown, withoutStation(second.out, station)) << "the live report and the one made again";
+      }
+    }
+  }
+  const std::string text = readFile(kGolden / "returned-clean-iphone15" / "en.txt");
+  for (const char* line : {"  · Parts since the last inspection: 3 parts with other serial numbers\n",
+                           "  · Battery since the last inspection: Another battery\n",
+                           "[Since the last inspection]\n", "  Last inspected: 2025-03-06 10:30:00\n",
+                           "  Station: <station>\n", "  Inspection number: 1\n"}) {
+    EXPECT_NE(text.find(line), std::string::npos) << line;
+  }
+}
+
+// A history that cannot be read costs the report nothing: the report comes
+// without the comparison, and one warning says so.
+TEST_F(SimulatedPhones, AHistoryThatCannotBeReadLeavesTheReportUncompared) {
+  attach(shipped("clean-iphone15"));
+  const std::string notAFolder = m_dir + "/plain-file";
+  writeFile(notAFolder, "");
+  const Outcome r = tarnwick({"-report"}, -1, {"XDG_DATA_HOME=" + notAFolder});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, readFile(kGolden / "clean-iphone15" / "en.txt"));
+  const std::string warning = "Warning: this report is not compared with the phone’s last inspection: ";
+  const size_t at = r.err.find(warning);
+  EXPECT_NE(at, std::string::npos) << r.err;
+  EXPECT_EQ(r.err.find(warning, at + 1), std::string::npos) << r.err;
+  // A saved capture is no inspection in the history: it is not compared.
+  const std::string capture = m_dir + "/clean.capture";
+  ASSERT_EQ(tarnwick({"-report", "-save", capture}).status, 0);
+  ASSERT_EQ(tarnwick({"-report"}).status, 0);
+  const Outcome loaded = tarnwick({"-json", "-load", capture});
+  EXPECT_NE(loaded.out.find("\"PreviousInspection\": null"), std::string::npos);
 }
 
 // ---- Captures, written reports and the probe going wrong.

@@ -23,6 +23,7 @@
 #include "gui/report/report_export.h"
 #include "gui/report/report_object.h"
 #include "gui_fixture.h"
+#include "history/since_last.h"
 #include "inspect/report/mask.h"
 #include "inspect/text/time_text.h"
 #include "screen_items.h"
@@ -206,6 +207,33 @@ class ReportTest : public QObject {
     QTest::newRow("non-ASCII") << "序列号Ä" << "inspection-report-____-20240305-1407.txt";
     QTest::newRow("long") << QString(300, 'A') << "inspection-report-" + QString(64, 'A') + "-20240305-1407.txt";
   }
+  // The report screen shows the comparison with the previous inspection
+  // as its own card, from the report's section; a report not compared
+  // shows none.
+  void theComparisonWithThePreviousInspectionIsGivenToTheScreen() {
+    history::Inspection before;
+    before.ID = 7;
+    before.Time = inspect::Time(std::chrono::seconds(1709647629));
+    before.Station = "desk-2";
+    before.Battery.Serial = "F8Y33516A7N0000RRD";
+    history::Inspection now = before;
+    now.Battery.Serial = "F8Y50231B2K0000RRM";
+    Report r;
+    r.Lang = "de";
+    QVERIFY(ReportObject(std::make_shared<Report>(r)).sinceLast().isEmpty());
+    history::AddSinceLast(r, now, before);
+    const ReportObject shown(std::make_shared<Report>(r));
+    const QVariantMap card = shown.sinceLast();
+    QCOMPARE(card["title"].toString(), text("de", "sectionSinceLast"));
+    QStringList values;
+    for (const QVariant& f : card["fields"].toList()) values << f.toMap()["value"].toString();
+    QCOMPARE(values, (QStringList{"2024-03-05 14:07:09", "desk-2", "7", text("de", "sinceLastBatterySwapped")}));
+    // The earlier battery's serial is hidden with the others.
+    const QString detail = QString::fromStdString(r.Checks.back().Detail);
+    QVERIFY(detail.contains("F8Y33516A7N0000RRD"));
+    QVERIFY(!shown.mask(detail, true).contains("F8Y33516A7N0000RRD"));
+  }
+
   void theExportNameHoldsASafeSerialAndTheTime() {
     QFETCH(QString, serial);
     QFETCH(QString, name);

@@ -7,6 +7,7 @@
 
 #include "gui/common/key_facts.h"
 #include "inspect/text/time_text.h"
+#include "locales/format.h"
 
 namespace gui {
 namespace {
@@ -106,6 +107,17 @@ QVariantList sectionsOf(const inspect::Report& r) {
   return list;
 }
 
+// The section that compares the inspection with the device's previous one,
+// as sectionsOf gives each; empty when the report was not compared.
+QVariantMap sinceLastOf(const inspect::Report& r) {
+  if (!r.Previous) return {};
+  const std::string title = locales::Format(r.Lang, "sectionSinceLast");
+  for (const inspect::Section& s : r.Sections) {
+    if (s.Title == title) return {{"title", qs(s.Title)}, {"note", qs(s.Note)}, {"fields", fieldsOf(s.Fields)}};
+  }
+  return {};
+}
+
 }  // namespace
 
 QString StatusName(inspect::Status status) { return qs(inspect::StatusString(status)); }
@@ -118,7 +130,8 @@ ReportObject::ReportObject(std::shared_ptr<const inspect::Report> report, QObjec
       m_facts(factsOf(*m_report)),
       m_issues(issuesOf(*m_report)),
       m_categories(categoriesOf(*m_report)),
-      m_sections(sectionsOf(*m_report)) {}
+      m_sections(sectionsOf(*m_report)),
+      m_sinceLast(sinceLastOf(*m_report)) {}
 
 QString ReportObject::lang() const { return qs(m_report->Lang); }
 

@@ -11,6 +11,7 @@
 #include <QString>
 #include <QStringList>
 #include <QVariantList>
+#include <QVariantMap>
 #include <QtQml/qqmlregistration.h>
 
 #include <memory>
@@ -47,6 +48,10 @@ class ReportObject : public QObject {
   Q_PROPERTY(QVariantList categories READ categories CONSTANT)
   // [{title, note, fields: [{label, value}]}]
   Q_PROPERTY(QVariantList sections READ sections CONSTANT)
+  // {title, note, fields: [{label, value}]}: the section comparing this
+  // inspection with the device's previous one (its date, station and what
+  // changed); empty when the report was not compared with one.
+  Q_PROPERTY(QVariantMap sinceLast READ sinceLast CONSTANT)
   Q_PROPERTY(QStringList manual READ manual CONSTANT)
   Q_PROPERTY(QStringList errors READ errors CONSTANT)
   Q_PROPERTY(QStringList identifiers READ identifiers CONSTANT)
@@ -65,6 +70,7 @@ class ReportObject : public QObject {
   QString time() const;
   QVariantList categories() const { return m_categories; }
   QVariantList sections() const { return m_sections; }
+  QVariantMap sinceLast() const { return m_sinceLast; }
   QStringList manual() const;
   QStringList errors() const;
   QStringList identifiers() const;
@@ -83,6 +89,7 @@ class ReportObject : public QObject {
   QVariantList m_issues;
   QVariantList m_categories;
   QVariantList m_sections;
+  QVariantMap m_sinceLast;
 };
 
 // The name of a status as QML sees it: "pass", "info", "warn", "fail", or

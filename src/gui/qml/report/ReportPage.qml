@@ -113,6 +113,12 @@ Item {
                         mask: page.shown
                     }
 
+                    SinceLastCard {
+                        Layout.fillWidth: true
+                        section: page.report ? page.report.sinceLast : ({})
+                        mask: page.shown
+                    }
+
                     ChecksTable {
                         id: checks
                         Layout.fillWidth: true
