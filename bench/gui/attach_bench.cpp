@@ -1,16 +1,20 @@
 // gui_bench: 20 simulated phones (a clean iPhone 15 each, at a cable's pace
-// unless --fast) attached at once while the window runs offscreen. Prints
-// the time from attaching them to every one showing its overview, the
-// interface thread's longest stall, and the process's peak memory.
+// unless --fast) attached at once while the window runs offscreen, to a
+// computer that has never paired a phone. Prints the time from attaching
+// them to every one reaching its overview (and the current one's overview
+// screen on show), the interface thread's longest stall, the process's
+// peak memory and the machine's load (stalls mean little on busy cores).
 //
 //   gui_bench [--phones N] [--fast] [--inspect]
 //
 // --inspect also inspects every phone once its overview shows and times
-// until every report is there.
+// until every report is there (the current one's on screen), then switches
+// the language and times until every overview and report is made anew.
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QGuiApplication>
+#include <QQuickItem>
 #include <QQuickWindow>
 #include <QStandardPaths>
 #include <QTimer>
@@ -93,6 +97,15 @@ bool runUntil(const std::function<bool()>& done, int millis) {
   return done();
 }
 
+// Whether an item named name is on show in the window (the main pane
+// makes its screens in the background, so a phase comes before its screen).
+bool onShow(QQuickItem* item, const QString& name) {
+  if (!item->isVisible()) return false;
+  if (item->objectName() == name) return true;
+  const QList<QQuickItem*> children = item->childItems();
+  return std::any_of(children.begin(), children.end(), [&](QQuickItem* child) { return onShow(child, name); });
+}
+
 bool all(const gui::App& app, size_t phones, int phase) {
   const auto& list = app.Devices();
   return list.size() == phones &&
@@ -112,6 +125,24 @@ devicesim::Profile phone(int i, bool fast) {
   (*(*p.dict["Lockdown"].AsDict())["Root"].AsDict())["UniqueDeviceID"] = std::string(udid);
   if (!fast) devicesim::ApplyRealisticTiming(p.faults);
   return p;
+}
+
+std::string loadAverages() {
+  char text[64] = "?";
+  if (FILE* f = std::fopen("/proc/loadavg", "r")) {
+    if (std::fscanf(f, "%63[^\n]", text) != 1) text[0] = '?', text[1] = 0;
+    std::fclose(f);
+  }
+  return text;
+}
+
+// The processor time the whole process (window, tasks and simulator) has
+// used so far, in seconds: on busy shared cores it says more than the wall
+// time does.
+double processorSeconds() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) + (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
 }
 
 long peakKilobytes() {
@@ -149,6 +180,9 @@ int main(int argc, char** argv) {
   devicesim::Simulator sim;
   if (!sim.Start("unix:" + dir + "/usbmuxd.sock").ok()) return 1;
   setenv("USBMUXD_SOCKET_ADDRESS", sim.Address().c_str(), 1);
+  // A computer that never paired a phone: the first pairing makes the
+  // host identity, the others reuse it.
+  setenv("XDG_DATA_HOME", dir.c_str(), 1);
 
   gui::App app("en");
   gui::MainWindow window(app);
@@ -166,8 +200,11 @@ int main(int argc, char** argv) {
   stalls.Start();
   QElapsedTimer clock;
   clock.start();
+  double cpu = processorSeconds();
   app.Start();
-  if (!runUntil([&] { return all(app, size_t(phones), gui::DeviceState::Overview); }, 600000)) {
+  QQuickItem* content = window.Window()->contentItem();
+  if (!runUntil([&] { return all(app, size_t(phones), gui::DeviceState::Overview) && onShow(content, "overviewScroll"); },
+                600000)) {
     std::fprintf(stderr, "gui_bench: not every overview showed\n");
     return 1;
   }
@@ -179,30 +216,42 @@ int main(int argc, char** argv) {
   const double overviewBusy = stalls.LongestBusyMillis();
 
   std::printf("phones                          %d (%s)\n", phones, fast ? "no delays" : "a cable's pace");
-  std::printf("attach to every overview shown  %.2f s\n", overviewSeconds);
+  std::printf("attach to every overview shown  %.2f s (%.2f s of processor time)\n", overviewSeconds,
+              processorSeconds() - cpu);
   std::printf("longest interface stall         %.1f ms (%.1f ms of it working)\n", overviewStall,
               overviewBusy);
 
   if (inspect) {
     stalls.Start();
     clock.restart();
+    cpu = processorSeconds();
     for (gui::DeviceState* d : app.Devices()) d->inspect();
-    if (!runUntil([&] { return all(app, size_t(phones), gui::DeviceState::Report); }, 1200000)) {
+    if (!runUntil([&] { return all(app, size_t(phones), gui::DeviceState::Report) && onShow(content, "reportPage"); },
+                  1200000)) {
       std::fprintf(stderr, "gui_bench: not every report showed\n");
       return 1;
     }
-    std::printf("inspect all to every report     %.2f s\n", clock.nsecsElapsed() / 1e9);
+    std::printf("inspect all to every report     %.2f s (%.2f s of processor time)\n", clock.nsecsElapsed() / 1e9,
+                processorSeconds() - cpu);
     std::printf("longest interface stall         %.1f ms (%.1f ms of it working)\n", stalls.LongestMillis(),
                 stalls.LongestBusyMillis());
     stalls.Start();
     clock.restart();
     app.setLanguage("de");
-    runUntil([] { return false; }, 50);
-    std::printf("language switch (all reports)   %.1f ms, stall %.1f ms\n", clock.nsecsElapsed() / 1e6 - 50,
-                stalls.LongestMillis());
+    const auto upToDate = [&] {
+      const auto& list = app.Devices();
+      return std::all_of(list.begin(), list.end(), [](gui::DeviceState* d) { return d->UpToDate(); });
+    };
+    runUntil(upToDate, 60000);
+    const double switched = clock.nsecsElapsed() / 1e6;
+    window.Window()->requestUpdate();
+    runUntil([] { return false; }, 50);  // the frame in the new language
+    std::printf("language switch (all reports)   %.1f ms, stall %.1f ms (%.1f ms of it working)\n", switched,
+                stalls.LongestMillis(), stalls.LongestBusyMillis());
   }
   std::printf("peak memory                     %.1f MB (%.1f MB before attaching)\n", peakKilobytes() / 1024.0,
               before / 1024.0);
+  std::printf("load averages                   %s\n", loadAverages().c_str());
   std::fflush(stdout);
   app.Shutdown();
   sim.Stop();

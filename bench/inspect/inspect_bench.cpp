@@ -2,20 +2,34 @@
 // largest simulated phone's raw data.
 //
 // BM_InspectRealistic runs Collect with the simulator's realistic timing (a
-// delay per request, USB 2.0 transfer speed) and reports the delays the
-// simulator itself served beside the wall time: their ratio is what the
-// host adds on top of the phone (goal: at most 1.1).
+// delay per request, USB 2.0 transfer speed), once over one session and
+// once overlapped, and reports beside their wall times:
+//   seq_served_s    the delays the phone served to the one-session run: the
+//                   phone's sequential time
+//   seq_wall_s      that run's wall time (at most 1.1 times seq_served_s)
+//   wall_s          the overlapped run's wall time
+//   served_s        the delays served to it (more: extra sessions to open)
+//   chain_s         the longest chain of delays overlap cannot shorten: the
+//                   first session and the root domain, then the longest
+//                   single read
+//   wall_per_seq    wall_s / seq_served_s (goal: at most 0.7)
+//   wall_per_chain  wall_s / chain_s: how close overlap comes to its floor
+//   load1           the machine's load average at the end
 // BM_Analyze and BM_AnalyzeAndRender time the pure part: raw data to
 // report, and report to text and JSON.
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <filesystem>
 
 #include "device/device.h"
 #include "inspect/checks/analysis.h"
 #include "inspect/collect/collect.h"
+#include "inspect/collect/lanes.h"
+#include "inspect/collect/session.h"
 #include "lockdown/pairing.h"
 #include "profile.h"
 #include "realistic_timing.h"
@@ -49,6 +63,7 @@ class SimulatedPhone {
     m_dir = mkdtemp(tmpl);
     if (!m_sim.Start("unix:" + m_dir + "/usbmuxd.sock").ok()) abort();
     setenv("USBMUXD_SOCKET_ADDRESS", m_sim.Address().c_str(), 1);
+    setenv("XDG_DATA_HOME", m_dir.c_str(), 1);
     auto profile = devicesim::LoadProfile(largestProfile());
     if (!profile.ok()) abort();
     if (realistic) devicesim::ApplyRealisticTiming(profile->faults);
@@ -85,21 +100,65 @@ const inspect::RawData& largestRawData() {
   return raw;
 }
 
+double seconds(std::chrono::nanoseconds d) { return std::chrono::duration<double>(d).count(); }
+
+// The machine's load over the last minute: the figures mean little when
+// other work kept the cores busy.
+double loadNow() {
+  double load = 0;
+  if (FILE* f = std::fopen("/proc/loadavg", "r")) {
+    if (std::fscanf(f, "%lf", &load) != 1) load = 0;
+    std::fclose(f);
+  }
+  return load;
+}
+
+// The longest chain of delays a collection cannot overlap: opening the
+// first session and reading the root domain, then the longest single read,
+// each measured alone over that session.
+double longestChain(const inspect::Opener& opener) {
+  inspect::session s(opener);
+  inspect::RawData raw;
+  devicesim::ResetServedDelay();
+  if (!raw.readRoot(s).ok()) abort();
+  const double prefix = seconds(devicesim::ServedDelay());
+  double longest = 0;
+  for (const inspect::laneJob& job : inspect::collectJobs(raw.Root, base::Clock::now()).jobs) {
+    inspect::RawData part;
+    devicesim::ResetServedDelay();
+    job.read(part, s);
+    longest = std::max(longest, seconds(devicesim::ServedDelay()));
+  }
+  return prefix + longest;
+}
+
+// One collection: its wall time and the delays the phone served meanwhile.
+std::pair<double, double> timedCollect(const inspect::Opener& opener, int sessions, benchmark::State& state) {
+  devicesim::ResetServedDelay();
+  const auto start = std::chrono::steady_clock::now();
+  auto raw = inspect::Collect(opener, {}, sessions);
+  if (!raw.ok()) state.SkipWithError(raw.error().Text().c_str());
+  return {seconds(std::chrono::steady_clock::now() - start), seconds(devicesim::ServedDelay())};
+}
+
 void BM_InspectRealistic(benchmark::State& state) {
   SimulatedPhone phone(true);
-  double wall = 0;
-  double served = 0;
+  const double chain = longestChain(phone.opener());
+  double seqWall = 0, seqServed = 0, wall = 0, served = 0;
   for (auto _ : state) {
-    devicesim::ResetServedDelay();
-    auto start = std::chrono::steady_clock::now();
-    auto raw = inspect::Collect(phone.opener());
-    if (!raw.ok()) state.SkipWithError(raw.error().Text().c_str());
-    wall += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    served += std::chrono::duration<double>(devicesim::ServedDelay()).count();
+    const auto [w1, s1] = timedCollect(phone.opener(), 1, state);
+    const auto [w2, s2] = timedCollect(phone.opener(), inspect::kCollectSessions, state);
+    seqWall += w1, seqServed += s1, wall += w2, served += s2;
   }
-  state.counters["served_s"] = served / state.iterations();
-  state.counters["wall_s"] = wall / state.iterations();
-  state.counters["ratio"] = served > 0 ? wall / served : 0;
+  const double n = double(state.iterations());
+  state.counters["seq_served_s"] = seqServed / n;
+  state.counters["seq_wall_s"] = seqWall / n;
+  state.counters["wall_s"] = wall / n;
+  state.counters["served_s"] = served / n;
+  state.counters["chain_s"] = chain;
+  state.counters["wall_per_seq"] = seqServed > 0 ? wall / seqServed : 0;
+  state.counters["wall_per_chain"] = chain > 0 ? wall / n / chain : 0;
+  state.counters["load1"] = loadNow();
 }
 BENCHMARK(BM_InspectRealistic)->Unit(benchmark::kMillisecond)->Iterations(3);
 

@@ -1,5 +1,7 @@
 #include "device/device.h"
 
+#include "device/host_identity_file.h"
+
 namespace device {
 
 const base::Error ErrNotTrusted = base::Error::Sentinel("the device does not trust this computer");
@@ -30,6 +32,7 @@ base::Result<std::unique_ptr<lockdown::Client>> Open(const usbmux::Device& dev) 
 }
 
 base::Status Pair(const usbmux::Device& dev, lockdown::Pairing& pairing) {
+  if (!pairing.HasIdentity()) pairing = lockdown::Pairing(TRY(ThisHostIdentity()));
   std::unique_ptr<lockdown::Client> client = TRY(lockdown::Connect(dev));
   auto record = client->Pair(pairing);
   base::IgnoreErrorBecause(client->Close(), "the pairing outcome is what matters");

@@ -21,8 +21,9 @@ extern const base::Error ErrNotTrusted;
 // usbmuxd and connection errors as they are.
 base::Result<std::unique_ptr<lockdown::Client>> Open(const usbmux::Device& dev);
 
-// Asks dev to trust this computer with the identity kept in pairing, and
-// saves the record with usbmuxd. Returns lockdown::ErrPairingPending or
+// Asks dev to trust this computer with the identity kept in pairing (this
+// computer's own, ThisHostIdentity, when pairing has none yet), and saves
+// the record with usbmuxd. Returns lockdown::ErrPairingPending or
 // ErrDeviceLocked while the user has yet to answer on the device,
 // ErrUserDenied when they refused, or another error.
 base::Status Pair(const usbmux::Device& dev, lockdown::Pairing& pairing);

@@ -1,141 +1,16 @@
 #include "lockdown/pair_certs.h"
 
-#include <openssl/err.h>
-#include <openssl/pem.h>
-#include <openssl/rsa.h>
-#include <openssl/x509v3.h>
-
-#include <ctime>
-
-#include "lockdown/ossl.h"
-#include "lockdown/rsa_key.h"
-
 namespace lockdown {
 
-namespace {
-
-constexpr int kKeyBits = 2048;
-
-struct Validity {
-  time_t start;
-  time_t end;
-};
-
-// From an hour ago, so that a device clock a little behind still accepts
-// the certificates, to ten calendar years later.
-Validity validityFromNow() {
-  const time_t start = std::time(nullptr) - 3600;
-  std::tm later{};
-  gmtime_r(&start, &later);
-  later.tm_year += 10;
-  return {start, timegm(&later)};
-}
-
-base::Result<std::vector<uint8_t>> firstPEMBlock(std::span<const uint8_t> pem) {
-  ossl::Bio bio = ossl::MemoryReader(pem);
-  char* name = nullptr;
-  char* header = nullptr;
-  unsigned char* data = nullptr;
-  long size = 0;
-  const bool found = bio && PEM_read_bio(bio.get(), &name, &header, &data, &size) == 1;
-  std::vector<uint8_t> der;
-  if (found) der.assign(data, data + size);
-  OPENSSL_free(name);
-  OPENSSL_free(header);
-  OPENSSL_free(data);
-  ERR_clear_error();
-  if (!found) return base::Error("DevicePublicKey is not PEM");
-  return der;
-}
-
-base::Result<ossl::Pkey> newKey() {
-  ossl::Pkey key(EVP_RSA_gen(kKeyBits));
-  if (!key) return ossl::LastError("generate RSA key");
-  return key;
-}
-
-base::Status addExtension(X509* cert, int nid, const char* value) {
-  X509V3_CTX ctx;
-  X509V3_set_ctx_nodb(&ctx);
-  X509V3_set_ctx(&ctx, nullptr, cert, nullptr, nullptr, 0);
-  X509_EXTENSION* ext = X509V3_EXT_conf_nid(nullptr, &ctx, nid, value);
-  const bool added = ext && X509_add_ext(cert, ext, -1) == 1;
-  X509_EXTENSION_free(ext);
-  if (!added) return ossl::LastError("extension");
-  return base::Ok();
-}
-
-base::Status addSubjectKeyID(X509* cert, EVP_PKEY* key) {
-  const std::array<uint8_t, 20> id = ski(key);
-  ASN1_OCTET_STRING* octets = ASN1_OCTET_STRING_new();
-  const bool added = octets && ASN1_OCTET_STRING_set(octets, id.data(), id.size()) == 1 &&
-                     X509_add1_ext_i2d(cert, NID_subject_key_identifier, octets, 0, X509V3_ADD_DEFAULT) == 1;
-  ASN1_OCTET_STRING_free(octets);
-  if (!added) return ossl::LastError("subject key identifier");
-  return base::Ok();
-}
-
-// A certificate for key, signed by signer, with empty subject and issuer
-// names and serial 0. Only the root is an authority; the others may sign
-// and encipher keys.
-base::Result<ossl::X509Ptr> makeCertificate(EVP_PKEY* key, EVP_PKEY* signer, bool isRoot, const Validity& valid) {
-  ERR_clear_error();
-  ossl::X509Ptr cert(X509_new());
-  if (!cert || X509_set_version(cert.get(), X509_VERSION_3) != 1 ||
-      ASN1_INTEGER_set(X509_get_serialNumber(cert.get()), 0) != 1 ||
-      !ASN1_TIME_set(X509_getm_notBefore(cert.get()), valid.start) ||
-      !ASN1_TIME_set(X509_getm_notAfter(cert.get()), valid.end) || X509_set_pubkey(cert.get(), key) != 1) {
-    return ossl::LastError("certificate");
-  }
-  if (isRoot) {
-    TRY(addExtension(cert.get(), NID_basic_constraints, "critical,CA:TRUE"));
-  } else {
-    TRY(addExtension(cert.get(), NID_basic_constraints, "critical,CA:FALSE"));
-    TRY(addExtension(cert.get(), NID_key_usage, "critical,digitalSignature,keyEncipherment"));
-  }
-  TRY(addSubjectKeyID(cert.get(), key));
-  if (X509_sign(cert.get(), signer, EVP_sha256()) <= 0) return ossl::LastError("sign");
-  return cert;
-}
-
-base::Result<plistx::Data> certificatePEM(X509* cert) {
-  ossl::Bio bio(BIO_new(BIO_s_mem()));
-  if (!bio || PEM_write_bio_X509(bio.get(), cert) != 1) return ossl::LastError("PEM certificate");
-  return ossl::MemoryContents(bio.get());
-}
-
-// The "RSA PRIVATE KEY" block with PKCS #1 inside, as the pair record
-// format wants.
-base::Result<plistx::Data> privateKeyPEM(EVP_PKEY* key) {
-  ossl::Bio bio(BIO_new(BIO_s_mem()));
-  if (!bio || PEM_write_bio_PrivateKey_traditional(bio.get(), key, nullptr, nullptr, 0, nullptr, nullptr) != 1) {
-    return ossl::LastError("PEM private key");
-  }
-  return ossl::MemoryContents(bio.get());
-}
-
-}  // namespace
-
 base::Result<pairCerts> makePairCerts(std::span<const uint8_t> devicePublicKeyPEM) {
-  const std::vector<uint8_t> der = TRY(firstPEMBlock(devicePublicKeyPEM));
-  const ossl::Pkey deviceKey = TRY(parseRSAPublicKey(der));
-  const ossl::Pkey rootKey = TRY(newKey());
-  const ossl::Pkey hostKey = TRY(newKey());
-  const Validity valid = validityFromNow();
-
-  auto root = makeCertificate(rootKey.get(), rootKey.get(), true, valid);
-  if (!root.ok()) return base::Wrap(root.error(), "root cert");
-  auto host = makeCertificate(hostKey.get(), rootKey.get(), false, valid);
-  if (!host.ok()) return base::Wrap(host.error(), "host cert");
-  auto device = makeCertificate(deviceKey.get(), rootKey.get(), false, valid);
-  if (!device.ok()) return base::Wrap(device.error(), "device cert");
-
+  const ossl::Pkey deviceKey = TRY(readDevicePublicKey(devicePublicKeyPEM));
+  const HostIdentity identity = TRY(MakeHostIdentity());
   pairCerts certs;
-  certs.root = TRY(certificatePEM(root->get()));
-  certs.rootKey = TRY(privateKeyPEM(rootKey.get()));
-  certs.host = TRY(certificatePEM(host->get()));
-  certs.hostKey = TRY(privateKeyPEM(hostKey.get()));
-  certs.device = TRY(certificatePEM(device->get()));
+  certs.device = TRY(makeDeviceCertificate(identity, deviceKey));
+  certs.root = identity.RootCertificate;
+  certs.rootKey = identity.RootPrivateKey;
+  certs.host = identity.HostCertificate;
+  certs.hostKey = identity.HostPrivateKey;
   return certs;
 }
 

@@ -7,6 +7,8 @@
 #include <string>
 
 #include "base/result.h"
+#include "lockdown/host_identity.h"
+#include "lockdown/ossl.h"
 #include "plistx/value.h"
 
 namespace lockdown {
@@ -21,11 +23,19 @@ struct pairCerts {
   plistx::Data device;
 };
 
-// Makes new root and host keys (RSA, 2048 bits) and the three certificates
-// for the device key in devicePublicKeyPEM. Fails with "DevicePublicKey is
-// not PEM", the parseRSAPublicKey errors, or "root cert: <cause>",
-// "host cert: <cause>", "device cert: <cause>".
+// A whole new set for the device key in devicePublicKeyPEM: a new host
+// identity (MakeHostIdentity) and the device's certificate from it. Fails
+// with "DevicePublicKey is not PEM" or the parseRSAPublicKey errors before
+// any key is made, or with the errors of MakeHostIdentity and
+// makeDeviceCertificate.
 base::Result<pairCerts> makePairCerts(std::span<const uint8_t> devicePublicKeyPEM);
+
+// The RSA key in the first PEM block of devicePublicKeyPEM. Fails with
+// "DevicePublicKey is not PEM" or the parseRSAPublicKey errors.
+base::Result<ossl::Pkey> readDevicePublicKey(std::span<const uint8_t> devicePublicKeyPEM);
+
+// makeDeviceCertificate for a key already read.
+base::Result<plistx::Data> makeDeviceCertificate(const HostIdentity& identity, const ossl::Pkey& deviceKey);
 
 // Returns a new host identifier: a random version-4 UUID in upper case.
 // Fails only when the system's random source does.

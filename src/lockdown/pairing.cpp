@@ -2,6 +2,7 @@
 #include <fmt/format.h>
 
 #include "lockdown/client.h"
+#include "lockdown/pair_certs.h"
 #include "lockdown/pairing.h"
 
 namespace lockdown {
@@ -33,14 +34,14 @@ base::Error pairingError(const base::Error& err) {
 }
 
 // Only the certificates and identifiers travel; the private keys stay here.
-plistx::Dictionary pairRequest(const pairCerts& certs, const std::string& buid, const std::string& hostID) {
+plistx::Dictionary pairRequest(const HostIdentity& identity, const plistx::Data& deviceCert, const std::string& buid) {
   return {{"Request", "Pair"},
           {"ProtocolVersion", "2"},
-          {"PairRecord", plistx::Dictionary{{"DeviceCertificate", certs.device},
-                                            {"HostCertificate", certs.host},
-                                            {"RootCertificate", certs.root},
+          {"PairRecord", plistx::Dictionary{{"DeviceCertificate", deviceCert},
+                                            {"HostCertificate", identity.HostCertificate},
+                                            {"RootCertificate", identity.RootCertificate},
                                             {"SystemBUID", buid},
-                                            {"HostID", hostID}}},
+                                            {"HostID", identity.HostID}}},
           {"PairingOptions", plistx::Dictionary{{"ExtendedPairingErrors", true}}}};
 }
 
@@ -52,31 +53,31 @@ base::Result<usbmux::PairRecord> Client::Pair(Pairing& pairing) {
   const plistx::Data* devicePub = publicKey->AsData();
   if (!devicePub) return base::Error("DevicePublicKey is not data");
 
-  if (!pairing.m_certs || pairing.m_devicePub != *devicePub) {
+  if (!pairing.m_deviceCert || pairing.m_devicePub != *devicePub) {
     std::string buid = TRY(readBUID());
-    pairCerts certs = TRY(makePairCerts(*devicePub));
-    std::string hostID = TRY(newUUID());
+    const ossl::Pkey deviceKey = TRY(readDevicePublicKey(*devicePub));
+    if (!pairing.m_identity) pairing.m_identity = TRY(MakeHostIdentity());
+    plistx::Data deviceCert = TRY(makeDeviceCertificate(*pairing.m_identity, deviceKey));
     pairing.m_devicePub = *devicePub;
     pairing.m_buid = std::move(buid);
-    pairing.m_hostID = std::move(hostID);
-    pairing.m_certs = std::move(certs);
+    pairing.m_deviceCert = std::move(deviceCert);
   }
-  const pairCerts& certs = *pairing.m_certs;
+  const HostIdentity& identity = *pairing.m_identity;
 
   std::string wifi;
   if (auto address = GetValue("", "WiFiAddress"); address.ok() && address->AsString()) wifi = *address->AsString();
 
-  auto reply = call(pairRequest(certs, pairing.m_buid, pairing.m_hostID));
+  auto reply = call(pairRequest(identity, *pairing.m_deviceCert, pairing.m_buid));
   if (!reply.ok()) return pairingError(reply.error());
 
   usbmux::PairRecord record;
-  record.HostID = pairing.m_hostID;
+  record.HostID = identity.HostID;
   record.SystemBUID = pairing.m_buid;
-  record.HostCertificate = certs.host;
-  record.HostPrivateKey = certs.hostKey;
-  record.DeviceCertificate = certs.device;
-  record.RootCertificate = certs.root;
-  record.RootPrivateKey = certs.rootKey;
+  record.HostCertificate = identity.HostCertificate;
+  record.HostPrivateKey = identity.HostPrivateKey;
+  record.DeviceCertificate = *pairing.m_deviceCert;
+  record.RootCertificate = identity.RootCertificate;
+  record.RootPrivateKey = identity.RootPrivateKey;
   if (const plistx::Value* bag = plistx::Get(*reply, "EscrowBag"); bag && bag->AsData()) record.EscrowBag = *bag->AsData();
   record.WiFiMACAddress = wifi;
   TRY(saveRecord(m_dev, record));

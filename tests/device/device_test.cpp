@@ -6,8 +6,13 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
-#include <filesystem>
+#include <sys/stat.h>
 
+#include <filesystem>
+#include <fstream>
+#include <functional>
+
+#include "device/host_identity_file.h"
 #include "fake_lockdownd.h"
 #include "lockdown/basic.h"
 #include "lockdown/tls_stream.h"
@@ -37,6 +42,8 @@ class DeviceLink : public ::testing::Test {
     ASSERT_TRUE(tap.ok()) << tap.error().Text();
     m_tap = std::move(*tap);
     setenv("USBMUXD_SOCKET_ADDRESS", m_tap->Address().c_str(), 1);
+    // This computer's host identity is kept here, not in the user's home.
+    setenv("XDG_DATA_HOME", (m_dir + "/data").c_str(), 1);
   }
 
   void TearDown() override {
@@ -58,6 +65,12 @@ class DeviceLink : public ::testing::Test {
     return profile;
   }
   static devicesim::Profile pairedPhone() { return phone(testing_lockdown::Dict({{"AlreadyPaired", true}})); }
+  // The clean phone under another UDID: a second phone of the same kind.
+  static devicesim::Profile otherPhone(const char* udid) {
+    devicesim::Profile profile = phone();
+    (*profile.dict["Lockdown"].AsDict()->at("Root").AsDict())["UniqueDeviceID"] = std::string(udid);
+    return profile;
+  }
 
   static std::string rootValue(const devicesim::Profile& profile, const char* key) {
     return plistx::String(plistx::Path(profile.dict, {"Lockdown", "Root", key})).value_or("");
@@ -301,6 +314,113 @@ TEST_F(DeviceLink, PairingReplyWithoutEscrowBagSavesAnEmptyOne) {
   EXPECT_TRUE(record->EscrowBag.empty());
   EXPECT_EQ(storedRecord(dev.UDID).EscrowBag, plistx::Data{});
   EXPECT_EQ(storedRecord(dev.UDID).HostID, record->HostID);
+}
+
+// One host identity for every phone: the second phone is offered the keys
+// and certificates the first one got, and only its device certificate is
+// new.
+TEST_F(DeviceLink, SecondPhoneIsPairedWithTheSameHostIdentity) {
+  const usbmux::Device first = attach(phone());
+  const usbmux::Device second = attach(otherPhone("00008120-001F5DACDCC99397"));
+  for (const usbmux::Device& dev : {first, second}) {
+    lockdown::Pairing pairing;
+    base::Status paired = device::Pair(dev, pairing);
+    ASSERT_TRUE(paired.ok()) << paired.error().Text();
+  }
+  const usbmux::PairRecord a = storedRecord(first.UDID), b = storedRecord(second.UDID);
+  EXPECT_EQ(a.HostID, b.HostID);
+  EXPECT_EQ(a.HostCertificate, b.HostCertificate);
+  EXPECT_EQ(a.HostPrivateKey, b.HostPrivateKey);
+  EXPECT_EQ(a.RootCertificate, b.RootCertificate);
+  EXPECT_EQ(a.RootPrivateKey, b.RootPrivateKey);
+  EXPECT_NE(a.DeviceCertificate, b.DeviceCertificate);
+  for (const usbmux::Device& dev : {first, second}) {
+    auto client = device::Open(dev);
+    EXPECT_TRUE(client.ok()) << client.error().Text();
+  }
+
+  // Kept for the next run, readable by this user alone.
+  const std::optional<std::string> path = device::HostIdentityPath();
+  ASSERT_EQ(path, m_dir + "/data/tarnwick/host-identity.plist");
+  struct stat file {}, folder {};
+  ASSERT_EQ(::stat(path->c_str(), &file), 0);
+  ASSERT_EQ(::stat((m_dir + "/data/tarnwick").c_str(), &folder), 0);
+  EXPECT_EQ(file.st_mode & 0777, 0600u);
+  EXPECT_EQ(folder.st_mode & 0777, 0700u);
+  auto kept = device::LoadHostIdentity(*path);
+  ASSERT_TRUE(kept.ok()) << kept.error().Text();
+  EXPECT_EQ(kept->HostID, a.HostID);
+  EXPECT_EQ(kept->HostPrivateKey, a.HostPrivateKey);
+}
+
+// A kept identity that cannot be trusted is made anew and kept in its
+// place; phones paired with the old one still open their sessions, since
+// their records hold their own keys. Errors never show what the file holds.
+TEST_F(DeviceLink, DamagedHostIdentityIsMadeAnewAndOldRecordsStayValid) {
+  const std::string path = m_dir + "/data/tarnwick/host-identity.plist";
+  auto original = device::KeptHostIdentity(path);
+  ASSERT_TRUE(original.ok()) << original.error().Text();
+  const usbmux::Device before = attach(phone());
+  lockdown::Pairing pairing(*original);
+  ASSERT_TRUE(device::Pair(before, pairing).ok());
+
+  auto bytesOf = [](const std::string& p) {
+    std::ifstream in(p, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  };
+  const std::string sound = bytesOf(path);
+  struct Case {
+    const char* name;
+    std::function<void()> damage;
+  };
+  auto write = [&](const std::string& text) {
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << text;
+    ::chmod(path.c_str(), 0600);
+  };
+  const Case cases[] = {
+      {"missing", [&] { ::unlink(path.c_str()); }},
+      {"not a property list", [&] { write("not a plist"); }},
+      {"cut in half", [&] { write(sound.substr(0, sound.size() / 2)); }},
+      {"the host key of another computer", [&] {
+         auto dict = plistx::Decode(std::span(reinterpret_cast<const uint8_t*>(sound.data()), sound.size()));
+         ASSERT_TRUE(dict.ok());
+         (*dict)["HostPrivateKey"] = testing_lockdown::Stranger().certs.hostKey;
+         write(*plistx::EncodeXML(Value(*dict)));
+       }},
+      {"readable by others", [&] {
+         write(sound);
+         ::chmod(path.c_str(), 0644);
+       }},
+  };
+  std::string previous = original->HostID;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    c.damage();
+    auto damaged = device::LoadHostIdentity(path);
+    ASSERT_FALSE(damaged.ok());
+    EXPECT_EQ(damaged.error().Text().find("PRIVATE KEY"), std::string::npos) << damaged.error().Text();
+    EXPECT_EQ(damaged.error().Text().find("CERTIFICATE"), std::string::npos) << damaged.error().Text();
+    EXPECT_EQ(damaged.error().Text().find("MII"), std::string::npos) << "no key or certificate in base64";
+
+    auto renewed = device::KeptHostIdentity(path);
+    ASSERT_TRUE(renewed.ok()) << renewed.error().Text();
+    EXPECT_NE(renewed->HostID, previous);
+    previous = renewed->HostID;
+    auto reread = device::LoadHostIdentity(path);
+    ASSERT_TRUE(reread.ok()) << reread.error().Text();
+    EXPECT_EQ(*reread, *renewed);
+  }
+
+  auto renewed = device::LoadHostIdentity(path);
+  ASSERT_TRUE(renewed.ok());
+  const usbmux::Device after = attach(otherPhone("00008120-001F5DACDCC99398"));
+  lockdown::Pairing next(*renewed);
+  ASSERT_TRUE(device::Pair(after, next).ok());
+  EXPECT_EQ(storedRecord(after.UDID).HostID, renewed->HostID);
+  for (const usbmux::Device& dev : {before, after}) {
+    auto client = device::Open(dev);
+    EXPECT_TRUE(client.ok()) << client.error().Text();
+  }
 }
 
 }  // namespace

@@ -100,6 +100,23 @@ TEST_F(FaultsTest, RefusesConnectionsAsOftenAsAsked) {
   EXPECT_TRUE(usbmux::ConnectPort(m_id, 62078).ok());
 }
 
+TEST_F(FaultsTest, RefusesALockdownConnectionBeyondTheLimitWhileTheOthersLast) {
+  Profile profile = ShippedProfile("clean-iphone15");
+  profile.faults.lockdownConnections = 1;
+  m_id = Attach(std::move(profile));
+  auto first = usbmux::ConnectPort(m_id, 62078);
+  ASSERT_TRUE(first.ok()) << first.error().Text();
+  EXPECT_EQ(resultCode(usbmux::ConnectPort(m_id, 62078).error()), 3);
+  (*first)->Close();
+  // The phone notices the closed connection a moment later.
+  bool accepted = false;
+  for (int i = 0; i < 100 && !accepted; ++i) {
+    accepted = usbmux::ConnectPort(m_id, 62078).ok();
+    if (!accepted) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  EXPECT_TRUE(accepted);
+}
+
 TEST_F(FaultsTest, RefusesOneServiceItsConnections) {
   Start([](Faults& f) { f.refuseServiceConnects["com.apple.mobile.diagnostics_relay"] = 1; });
   auto start = [&] {

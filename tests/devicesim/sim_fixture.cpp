@@ -18,6 +18,7 @@ void SimTest::SetUp() {
   auto started = m_sim.Start("unix:" + m_dir + "/usbmuxd.sock");
   ASSERT_TRUE(started.ok()) << started.error().Text();
   setenv("USBMUXD_SOCKET_ADDRESS", m_sim.Address().c_str(), 1);
+  setenv("XDG_DATA_HOME", m_dir.c_str(), 1);  // the host identity stays out of the user's home
 }
 
 void SimTest::TearDown() {

@@ -93,6 +93,7 @@ bool Harness::Begin(const std::string& lang, Timings timings) {
     return false;
   }
   setenv("USBMUXD_SOCKET_ADDRESS", m_sim->Address().c_str(), 1);
+  setenv("XDG_DATA_HOME", m_dir.c_str(), 1);  // the host identity stays out of the user's home
   QStandardPaths::setTestModeEnabled(true);  // the window's settings stay out of the user's
   SetProgramIdentity();
   // Inspections are recorded in the test's folder, never in the user's history.

@@ -24,6 +24,17 @@ class InspectionTest : public QObject {
     return m_h.WaitPhase(udid, DeviceState::Overview);
   }
 
+  // The inspection names a read that comes after the device information:
+  // the steps are told as the reads finish in order, so the device
+  // information is whole by then, while the reads after it overlap and
+  // which of them is named at a given moment is not fixed.
+  static bool pastTheDeviceInformation(const DeviceState& d) {
+    for (Step later : {Step::Diagnostics, Step::Analytics, Step::Apps, Step::Jailbreak, Step::Profiles}) {
+      if (d.step() == QString::fromStdString(inspect::StepText(later, "en"))) return true;
+    }
+    return false;
+  }
+
  private slots:
   void init() { QVERIFY(m_h.Begin()); }
   void cleanup() { QVERIFY(m_h.End()); }
@@ -75,8 +86,8 @@ class InspectionTest : public QObject {
     QCOMPARE(d->phase(), int(DeviceState::Report));
   }
 
-  // The overview and report are built again in the new language from the
-  // data already read, with its collection time; the phone is not asked
+  // The overview and report are built again in the background in the new
+  // language from the data already read, with its collection time; the phone is not asked
   // again (every connection to it would be refused, and none is tried).
   // What was handed out before the switch stays valid.
   void aLanguageSwitchRebuildsFromWhatWasReadWithoutTheDevice() {
@@ -94,7 +105,9 @@ class InspectionTest : public QObject {
     const std::string englishText = englishReport->Text();
 
     m_h.app().setLanguage("de");
-    QCOMPARE(d->ReportData()->Lang, std::string("de"));
+    // Built in the background: the English screens stay until then.
+    QCOMPARE(d->ReportData(), englishReport);
+    QVERIFY(WaitFor([&] { return d->ReportData()->Lang == "de"; }));
     QCOMPARE(d->ReportData()->Text(), inspect::Analyze(*d->Raw(), d->RawTime(), "de").Text());
     QCOMPARE(d->OverviewData()->Lang, std::string("de"));
     QCOMPARE(d->OverviewData()->Fields, inspect::Describe(*d->Raw(), d->RawTime(), "de").Fields);
@@ -120,7 +133,7 @@ class InspectionTest : public QObject {
     faults->delayMillis = 30;
     QVERIFY(m_h.sim().SetFaults(udid, *faults).ok());
     d->inspect();
-    QVERIFY(WaitFor([&] { return d->step() == QString::fromStdString(inspect::StepText(Step::Diagnostics, "en")); }));
+    QVERIFY(WaitFor([&] { return pastTheDeviceInformation(*d); }));
     QVERIFY(m_h.sim().Detach(udid));
     QVERIFY(WaitFor([] { return RunningTasks() == 1; }));  // only the watcher is left
     QVERIFY(m_h.WaitPhase(udid, DeviceState::Report));
@@ -140,7 +153,7 @@ class InspectionTest : public QObject {
     faults->delayMillis = 20;
     QVERIFY(m_h.sim().SetFaults(udid, *faults).ok());
     d->inspect();
-    QVERIFY(WaitFor([&] { return d->step() == QString::fromStdString(inspect::StepText(Step::Diagnostics, "en")); }));
+    QVERIFY(WaitFor([&] { return pastTheDeviceInformation(*d); }));
     d->Start();
     Recorder record(d);
     QVERIFY(m_h.WaitPhase(udid, DeviceState::Overview));

@@ -103,14 +103,16 @@ class OverviewDialogsTest : public QObject {
     QCOMPARE(TextOf(Within(window(), InDialog(window(), "batteryDialog", "chargingRow"), "kvValue")),
              QString("Charging · 5.1 W"));
     app().setLanguage("de");
-    QCoreApplication::processEvents();
+    const QString charging = QString::fromStdString(
+        locales::Format("de", "chargingWatts", {{"state", locales::Format("de", "chargingNow")}, {"watts", 5.1}}));
+    // The overview in German is built in the background.
+    QVERIFY(WaitFor([&] {
+      return TextOf(Within(window(), InDialog(window(), "batteryDialog", "chargingRow"), "kvValue")) == charging;
+    }));
     QVERIFY(app().batteryOpen());
     QVERIFY(IsOpen(window(), "batteryDialog"));
     QCOMPARE(TextOf(InDialog(window(), "batteryDialog", "dialogTitle")),
              QString::fromStdString(locales::Format("de", "batteryDetailsTitle")));
-    QCOMPARE(TextOf(Within(window(), InDialog(window(), "batteryDialog", "chargingRow"), "kvValue")),
-             QString::fromStdString(locales::Format(
-                 "de", "chargingWatts", {{"state", locales::Format("de", "chargingNow")}, {"watts", 5.1}})));
   }
 
   // Every dialog is built again in each language under the event loop the

@@ -28,6 +28,7 @@
 #include "inspect/text/time_text.h"
 #include "screen_items.h"
 #include "locales/format.h"
+#include "screen_items.h"
 
 using namespace gui;
 using namespace gui::testing;
@@ -143,7 +144,14 @@ class ReportTest : public QObject {
     return d;
   }
 
-  QObject* page() { return m_window ? named(m_window->Window()->contentItem(), "reportPage") : nullptr; }
+  // The report screen on show (not one the window is still making).
+  QObject* page() {
+    if (!m_window) return nullptr;
+    for (QObject* o : allNamed(m_window->Window()->contentItem(), "reportPage")) {
+      if (Shown(qobject_cast<QQuickItem*>(o))) return o;
+    }
+    return nullptr;
+  }
 
   ReportExporter* exporter() { return qobject_cast<ReportExporter*>(named(page(), "reportExporter")); }
 
@@ -345,8 +353,11 @@ class ReportTest : public QObject {
     // A language switch redraws the whole screen from a new report object.
     for (const char* lang : {"de", "zh-Hans", "en"}) {
       m_h.app().setLanguage(lang);
-      QTest::qWait(100);  // lets the window lay the new screen out
-      QCOMPARE(textOf(named(page(), "verdictText")), QString::fromStdString(d->ReportData()->Verdict().first));
+      // The report and then its screen are made anew in the background.
+      QVERIFY(WaitFor([&] {
+        return d->ReportData()->Lang == lang &&
+               textOf(named(page(), "verdictText")) == QString::fromStdString(d->ReportData()->Verdict().first);
+      }));
       const std::string fail = text(lang, "statusFail").toStdString();
       QCOMPARE(textOf(named(page(), "count-fail")), text(lang, "statusCount", {{"status", fail}, {"count", int64_t(7)}}));
     }
@@ -662,7 +673,7 @@ class ReportTest : public QObject {
     QVERIFY(answer);
     QObject* before = d->reportObject();
     m_h.app().setLanguage("de");
-    QVERIFY(d->reportObject() != before);
+    QVERIFY(WaitFor([&] { return d->reportObject() != before; }));
     QTemporaryDir dir;
     QSignalSpy toasts(&m_h.app(), &App::toast);
     answer({dir.filePath("r.txt"), 0});

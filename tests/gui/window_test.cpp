@@ -1,6 +1,8 @@
 // The window as a whole: it loads, shows device texts as plain text,
 // follows the language, and refuses to start without a display; and the
 // pieces under it: queued posting, catalogue texts for QML, languages.
+#include <functional>
+
 #include <QEventLoop>
 #include <QJSValue>
 #include <QProcess>
@@ -17,6 +19,8 @@
 #include "gui/common/languages.h"
 #include "gui/app/main_window.h"
 #include "gui/common/poster.h"
+#include "gui/overview/overview_object.h"
+#include "gui/report/report_object.h"
 #include "gui_fixture.h"
 #include "locales/format.h"
 
@@ -54,6 +58,12 @@ void runLoop(int millis) {
   QEventLoop loop;
   QTimer::singleShot(millis, &loop, &QEventLoop::quit);
   loop.exec();
+}
+
+// Runs that loop until done() holds, for a minute at most.
+bool runLoopUntil(const std::function<bool()>& done) {
+  for (int waited = 0; !done() && waited < 60000; waited += 50) runLoop(50);
+  return done();
 }
 
 }  // namespace
@@ -109,7 +119,9 @@ class WindowTest : public QObject {
   }
 
   // Every screen is built again in the new language while a report shows,
-  // under the event loop the program runs.
+  // under the event loop the program runs, also when the switches come
+  // faster than the screens are made; once all is shown, only the current
+  // report and overview objects are left.
   void switchingTheLanguageWhileAReportShows() {
     MainWindow window(m_h.app());
     QVERIFY(window.Load().ok());
@@ -122,13 +134,23 @@ class WindowTest : public QObject {
     runLoop(200);
     for (const char* lang : {"de", "zh-Hans", "en"}) {
       m_h.app().setLanguage(lang);
+      QVERIFY(runLoopUntil([&] { return d->ReportData()->Lang == lang; }));
       runLoop(200);
-      QCOMPARE(d->ReportData()->Lang, std::string(lang));
     }
+    for (const char* lang : {"de", "zh-Hans", "en", "de"}) m_h.app().setLanguage(lang);
+    QVERIFY(runLoopUntil([&] { return d->UpToDate(); }));
+    runLoop(300);
     d->showOverview();
     runLoop(100);
-    m_h.app().setLanguage("de");
-    runLoop(200);
+    m_h.app().setLanguage("en");
+    QVERIFY(runLoopUntil([&] { return d->UpToDate(); }));
+    // The screens asked for on the way are made (on busy cores that takes a
+    // while) and given up, and with them the objects they were made for.
+    const auto onlyCurrent = [&] {
+      QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+      return d->findChildren<ReportObject*>().size() == 1 && d->findChildren<OverviewObject*>().size() == 1;
+    };
+    QVERIFY(runLoopUntil(onlyCurrent));
   }
 
   void textsFormatCatalogueMessagesForQml() {
@@ -187,6 +209,7 @@ class WindowTest : public QObject {
     env.insert("QT_QPA_PLATFORM", "offscreen");
     env.insert("USBMUXD_SOCKET_ADDRESS", QString::fromStdString(m_h.sim().Address()));
     env.insert("XDG_CONFIG_HOME", QString::fromStdString(m_h.Dir()));  // the window's settings
+    env.insert("XDG_DATA_HOME", QString::fromStdString(m_h.Dir()));    // the host identity
     tarnwick.setProcessEnvironment(env);
     tarnwick.start(TARNWICK_BINARY, {"-lang", "en"});
     QVERIFY(tarnwick.waitForStarted());

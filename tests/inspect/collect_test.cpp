@@ -5,9 +5,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 
 #include "device/device.h"
+#include "inspect/capture/capture.h"
 #include "inspect/collect/error_text.h"
+#include "inspect/collect/lanes.h"
 #include "inspect/collect/scrub.h"
 #include "inspect/collect/session.h"
 #include "inspect/collect/step_budget.h"
@@ -59,6 +62,23 @@ void dropEntry(devicesim::Profile& phone, const std::string& name) {
                 [&](const plistx::Value& e) { return plistx::String(plistx::Get(*e.AsDict(), "Name")) == name; });
 }
 
+// A phone of the simulator that is trusted at once (a trust dialog that
+// never clears gives way after one refusal).
+devicesim::Profile trustingPhone(devicesim::Profile phone) {
+  plistx::Dictionary& pairing = Sub(phone.dict, "Pairing");
+  if (plistx::String(plistx::Get(pairing, "State")).value_or("Trusted") != "Trusted" &&
+      plistx::Int(plistx::Get(pairing, "Times")) == 0) {
+    pairing["Times"] = int64_t{1};
+  }
+  return phone;
+}
+
+std::vector<uint8_t> captured(const RawData& raw) {
+  auto bytes = EncodeCapture(raw, Time(std::chrono::seconds(1741256400)));
+  EXPECT_TRUE(bytes.ok());
+  return bytes.ok() ? *bytes : std::vector<uint8_t>{};
+}
+
 TEST_F(CollectTest, TimeOutOnADiskUsageDomainIsRecordedAndTheNextDomainUsesANewSession) {
   devicesim::Profile phone = ShippedPhone("clean-iphone15");
   phone.faults.hangOn = "GetValue:com.apple.disk_usage";
@@ -96,7 +116,7 @@ TEST_F(CollectTest, StepsStopWhenTheirTimeBudgetIsSpent) {
   base::Result<RawData> raw = base::Error("not run");
   {
     base::TimeBudget budget(std::chrono::seconds(5));
-    raw = Collect(Counting(dev));
+    raw = Collect(Counting(dev), {}, 1);  // one read after another
   }
   ASSERT_TRUE(raw.ok()) << raw.error().Text();
   EXPECT_FALSE(raw->Root.empty()) << "the device information was read in time";
@@ -111,6 +131,51 @@ TEST_F(CollectTest, StepsStopWhenTheirTimeBudgetIsSpent) {
   EXPECT_EQ(ErrorText("en", raw->Errors[0]),
             "Reading the battery and hardware diagnostics failed: stopped after 150 seconds, the longest this step "
             "may take");
+}
+
+// Reads that overlap keep the caller's budget on every session, and the
+// reads beside a hanging relay are done in time: only the relay's step
+// runs out of time.
+TEST_F(CollectTest, OverlappedReadsBesideAHangingRelayFinishWithinTheBudget) {
+  devicesim::Profile phone = ShippedPhone("demo-unit");
+  phone.faults.hangOn = "IORegistry";
+  const usbmux::Device dev = AttachPaired(std::move(phone));
+  ASSERT_NE(dev.DeviceID, 0);
+
+  base::Result<RawData> raw = base::Error("not run");
+  const auto start = std::chrono::steady_clock::now();
+  {
+    base::TimeBudget budget(std::chrono::seconds(5));
+    raw = Collect(Counting(dev));
+  }
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(30)) << "the lanes kept the budget";
+  ASSERT_TRUE(raw.ok()) << raw.error().Text();
+  EXPECT_EQ(stepsOf(*raw), (std::vector<Step>{Step::Diagnostics})) << errorsOf(*raw);
+  ASSERT_NE(base::As<TimeBudgetSpent>(raw->Errors.at(0)), nullptr) << raw->Errors[0].Text();
+  EXPECT_TRUE(raw->MC);
+  EXPECT_TRUE(raw->AFC2);
+  EXPECT_FALSE(raw->Apps.empty());
+  EXPECT_FALSE(raw->Domains.empty());
+}
+
+// Running out of memory on a lane's thread reaches the caller as it would
+// reading one thing after another (the window and the command line turn it
+// into an error), after every lane has ended, instead of ending the program.
+TEST(Lanes, AJobThatThrowsOnALaneThrowsInTheCaller) {
+  const Opener refused = [] { return base::Result<std::unique_ptr<lockdown::Client>>(base::Error("refused")); };
+  session first(refused);
+  std::atomic<int> ran = 0;
+  laneJobs work;
+  for (int i = 0; i < 4; ++i) {
+    work.jobs.push_back({Step::Apps, [&ran, i](RawData&, session&) {
+                           ++ran;
+                           if (i == 1) throw std::bad_alloc();
+                         }});
+    work.startOrder.push_back(size_t(i));
+  }
+  RawData raw;
+  EXPECT_THROW(runLanes(raw, first, refused, work, kCollectSessions, {}, Step::DeviceInfo), std::bad_alloc);
+  EXPECT_EQ(ran, 4);
 }
 
 TEST_F(CollectTest, ReplyToAnotherRequestIsRetriedOnceOnANewSession) {
@@ -196,7 +261,7 @@ TEST_F(CollectTest, RelayThatCannotBeOpenedIsOneErrorAndTheRestIsStillRead) {
   EXPECT_TRUE(raw->MC.has_value());
   EXPECT_EQ(raw->AFC2, false);
   EXPECT_TRUE(raw->Analytics.has_value());
-  EXPECT_EQ(*m_opened, 1);
+  EXPECT_LE(*m_opened, kCollectSessions);
 }
 
 TEST_F(CollectTest, CollectInfoReadsOnlyTheOverview) {
@@ -295,13 +360,7 @@ TEST_F(CollectTest, EveryShippedPhoneIsCollectedWhole) {
   ASSERT_FALSE(phones->empty());
   for (devicesim::Profile& phone : *phones) {
     SCOPED_TRACE(phone.name);
-    // A phone whose trust dialog never clears is trusted after one refusal.
-    plistx::Dictionary& pairing = Sub(phone.dict, "Pairing");
-    if (plistx::String(plistx::Get(pairing, "State")).value_or("Trusted") != "Trusted" &&
-        plistx::Int(plistx::Get(pairing, "Times")) == 0) {
-      pairing["Times"] = int64_t{1};
-    }
-    const usbmux::Device dev = AttachPaired(std::move(phone));
+    const usbmux::Device dev = AttachPaired(trustingPhone(std::move(phone)));
     ASSERT_NE(dev.DeviceID, 0);
     std::vector<Step> progress;
     auto raw = Collect(Counting(dev), [&](Step step) { progress.push_back(step); });
@@ -329,10 +388,54 @@ TEST_F(CollectTest, EveryShippedPhoneIsCollectedWhole) {
     if (raw->Gestalt) {
       EXPECT_FALSE(holdsSubscriberKey(plistx::Value(*raw->Gestalt)));
     }
-    EXPECT_EQ(*m_opened, 1) << "a sound phone is read over one session";
+    EXPECT_LE(*m_opened, kCollectSessions) << "a sound phone needs no session opened again";
     *m_opened = 0;
     m_sim.Detach(dev.UDID);
   }
+}
+
+// Reads that overlap over several sessions give the record that one
+// session gives, reading one thing after another: every field and every
+// error alike, byte for byte in a capture, and the same progress steps.
+TEST_F(CollectTest, OverlappedReadsGiveTheRecordOfOneSessionForEveryShippedPhone) {
+  auto phones = devicesim::LoadProfiles(devicesim::ShippedProfilesDir());
+  ASSERT_TRUE(phones.ok()) << phones.error().Text();
+  for (devicesim::Profile& phone : *phones) {
+    SCOPED_TRACE(phone.name);
+    const usbmux::Device dev = AttachPaired(trustingPhone(std::move(phone)));
+    ASSERT_NE(dev.DeviceID, 0);
+    std::vector<Step> oneByOne, overlapped;
+    auto one = Collect(Counting(dev), [&](Step step) { oneByOne.push_back(step); }, 1);
+    auto several = Collect(Counting(dev), [&](Step step) { overlapped.push_back(step); });
+    ASSERT_TRUE(one.ok() && several.ok());
+    EXPECT_TRUE(captured(*one) == captured(*several)) << errorsOf(*one) << "\nversus" << errorsOf(*several);
+    EXPECT_EQ(oneByOne, overlapped);
+    auto infoOne = CollectInfo(Counting(dev), 1);
+    auto infoSeveral = CollectInfo(Counting(dev), kCollectSessions);
+    ASSERT_TRUE(infoOne.ok() && infoSeveral.ok());
+    EXPECT_TRUE(captured(*infoOne) == captured(*infoSeveral));
+    m_sim.Detach(dev.UDID);
+  }
+}
+
+// A phone that takes one lockdown connection at a time refuses the extra
+// sessions; the collection goes on over the one it has, says nothing about
+// the refusals and reads everything.
+TEST_F(CollectTest, PhoneRefusingASecondConnectionIsReadWholeOverOne) {
+  devicesim::Profile phone = ShippedPhone("demo-unit");  // everything to read: gestalt, apps, profiles, afc2
+  phone.faults.lockdownConnections = 1;
+  phone.faults.delayMillis = 2;  // the extra sessions are asked for while the first one works
+  const usbmux::Device dev = AttachPaired(std::move(phone));
+  ASSERT_NE(dev.DeviceID, 0);
+
+  auto refused = Collect(Counting(dev));
+  ASSERT_TRUE(refused.ok()) << refused.error().Text();
+  EXPECT_GT(*m_opened, 1) << "extra sessions were asked for";
+  auto one = Collect(Counting(dev), {}, 1);
+  ASSERT_TRUE(one.ok()) << one.error().Text();
+  EXPECT_TRUE(captured(*refused) == captured(*one)) << errorsOf(*refused);
+  EXPECT_EQ(stepsOf(*refused), stepsOf(*one)) << errorsOf(*refused);
+  EXPECT_TRUE(refused->Gestalt && refused->MC && refused->AFC2 && refused->DiagAll && !refused->Apps.empty());
 }
 
 }  // namespace

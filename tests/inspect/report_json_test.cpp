@@ -32,15 +32,16 @@ TEST(ReportJSON, EmptyReportMembersInOrderWithNulls) {
   r.Lang = "en";
   std::string doc = jsonOf(r);
   json j = json::parse(doc);
-  EXPECT_EQ(keysOf(j), (std::vector<std::string>{"version", "Lang", "Time", "Source", "UDID", "Summary", "Sections",
-                                                  "Battery", "Apps", "AppCount", "Profiles", "Manual", "Errors", "Raw",
-                                                  "Checks", "Verdict", "VerdictCode", "Issues"}));
+  EXPECT_EQ(keysOf(j), (std::vector<std::string>{"version", "Lang", "Time", "Source", "UDID", "PreviousInspection",
+                                                  "Summary", "Sections", "Battery", "Apps", "AppCount", "Profiles",
+                                                  "Manual", "Errors", "Raw", "Checks", "Verdict", "VerdictCode",
+                                                  "Issues"}));
   EXPECT_EQ(j["Source"], json({{"Kind", "device"}})) << "a report not made from a capture";
   EXPECT_EQ(keysOf(j["Summary"]),
             (std::vector<std::string>{"DeviceName", "Marketing", "ProductType", "Capacity", "Color", "ColorName",
                                       "ColorHex", "IOS", "Region", "ModelNumber", "Serial", "IMEI"}));
-  for (const char* key : {"Time", "Sections", "Battery", "Apps", "Profiles", "Manual", "Errors", "Raw", "Checks",
-                          "Issues"}) {
+  for (const char* key : {"Time", "PreviousInspection", "Sections", "Battery", "Apps", "Profiles", "Manual", "Errors",
+                          "Raw", "Checks", "Issues"}) {
     EXPECT_TRUE(j[key].is_null()) << key;
   }
   EXPECT_EQ(j["AppCount"], 0);

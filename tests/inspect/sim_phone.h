@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <memory>
 #include <string>
@@ -43,7 +44,8 @@ class SimPhoneTest : public ::testing::Test {
 
   devicesim::Simulator m_sim;
   std::string m_dir;
-  std::shared_ptr<int> m_opened = std::make_shared<int>(0);
+  // Openers are called from several threads when a collection overlaps.
+  std::shared_ptr<std::atomic<int>> m_opened = std::make_shared<std::atomic<int>>(0);
 };
 
 }  // namespace inspect::testing

@@ -6,9 +6,11 @@
 #include <openssl/sha.h>
 #include <openssl/x509v3.h>
 
+#include <functional>
 #include <regex>
 #include <set>
 
+#include "lockdown/host_identity.h"
 #include "lockdown/pair_certs.h"
 #include "lockdown/rsa_key.h"
 #include "test_identity.h"
@@ -127,6 +129,47 @@ TEST(PairCerts, RefusesWhatIsNoRSAKey) {
     auto certs = lockdown::makePairCerts(c.pem);
     ASSERT_FALSE(certs.ok()) << c.name;
     EXPECT_TRUE(certs.error().Text().starts_with(c.want)) << c.name << ": " << certs.error().Text();
+  }
+}
+
+// A host identity read back from storage is used only when it is whole,
+// its parts belong together and it stays valid for a while yet; the error
+// names the part, never what it holds.
+TEST(HostIdentity, CheckFindsEachDamage) {
+  const lockdown::pairCerts& mine = Identity().certs;
+  const lockdown::pairCerts& theirs = Stranger().certs;
+  const lockdown::HostIdentity good{"8F2C4A1E-3B5D-4C6E-9F70-1A2B3C4D5E6F", mine.root, mine.rootKey, mine.host,
+                                    mine.hostKey};
+  const time_t now = std::time(nullptr);
+  ASSERT_TRUE(lockdown::CheckHostIdentity(good, now).ok());
+
+  struct Case {
+    const char* name;
+    std::function<void(lockdown::HostIdentity&)> damage;
+    time_t at;
+    std::string want;
+  };
+  const Case cases[] = {
+      {"identifier in lower case", [](auto& id) { id.HostID = "8f2c4a1e-3b5d-4c6e-9f70-1a2b3c4d5e6f"; }, now,
+       "host identifier: not a UUID"},
+      {"no root key", [](auto& id) { id.RootPrivateKey.clear(); }, now, "root: no private key"},
+      {"cut certificate", [](auto& id) { id.HostCertificate.resize(id.HostCertificate.size() / 2); }, now,
+       "host: no certificate"},
+      {"host key of another identity", [&](auto& id) { id.HostPrivateKey = theirs.hostKey; }, now,
+       "host: the certificate holds another key"},
+      {"host certificate from another root", [&](auto& id) {
+         id.HostCertificate = theirs.host;
+         id.HostPrivateKey = theirs.hostKey;
+       }, now, "host: not issued by the root"},
+      {"less than a year left", [](auto&) {}, now + 9 * 365 * 24 * 3600 + 200 * 24 * 3600,
+       "root: not valid long enough"},
+  };
+  for (const Case& c : cases) {
+    lockdown::HostIdentity identity = good;
+    c.damage(identity);
+    base::Status checked = lockdown::CheckHostIdentity(identity, c.at);
+    ASSERT_FALSE(checked.ok()) << c.name;
+    EXPECT_EQ(checked.error().Text(), c.want) << c.name;
   }
 }
 

@@ -15,6 +15,7 @@
 #include <QStandardPaths>
 #include <QThread>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -366,6 +367,10 @@ int run(const Options& o) {
   }
   for (const std::string& lang : o.langs) {
     app.setLanguage(QString::fromStdString(lang));
+    // The overviews and reports in the new language are built in the background.
+    waitFor([&] {
+      return std::all_of(app.Devices().begin(), app.Devices().end(), [](gui::DeviceState* d) { return d->UpToDate(); });
+    }, 10000);
     settle(o.settle);
     std::string path = o.out;
     if (auto at = path.find("{lang}"); at != std::string::npos) path.replace(at, 6, lang);

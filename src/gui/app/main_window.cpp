@@ -2,6 +2,7 @@
 
 #include <QGuiApplication>
 #include <QQmlError>
+#include <QQmlIncubationController>
 #include <QQuickWindow>
 
 #include <mutex>
@@ -28,7 +29,13 @@ MainWindow::MainWindow(App& app) {
   m_engine.addImageProvider(QStringLiteral("icon"), new IconProvider);  // the engine owns it
 }
 
-MainWindow::~MainWindow() = default;
+MainWindow::~MainWindow() {
+  // A screen still being made in the background is finished first: the
+  // engine would complain about it on the way out.
+  if (QQmlIncubationController* incubation = m_engine.incubationController()) {
+    while (incubation->incubatingObjectCount() > 0) incubation->incubateFor(100);
+  }
+}
 
 base::Status MainWindow::Load() {
   QStringList problems;

@@ -6,7 +6,6 @@
 #include "gui/device/device_state.h"
 #include "gui/history/history_recording.h"
 #include "history/inspection.h"
-#include "history/since_last.h"
 
 namespace gui {
 
@@ -23,13 +22,8 @@ void DeviceState::recordInHistory() {
 void DeviceState::Compared(const history::Inspection& now, const history::Inspection& before) {
   m_recorded = std::make_shared<const history::Inspection>(now);
   m_previous = std::make_shared<const history::Inspection>(before);
-  m_report.reset();
-  refresh();
-  emit changed();
-}
-
-void DeviceState::compareWithLast(inspect::Report& report) const {
-  if (m_recorded && m_previous) history::AddSinceLast(report, *m_recorded, *m_previous);
+  m_reportLang.clear();  // made again, now with the comparison
+  rebuild();
 }
 
 }  // namespace gui

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "gui/device/device_build.h"
 #include "gui/device/device_tasks.h"
 #include "gui/overview/overview_object.h"
 #include "gui/report/report_object.h"
@@ -33,7 +34,10 @@ const char* verdictColor(inspect::Status status) {
 DeviceState::DeviceState(const usbmux::Device& dev, std::string lang, Context context, QObject* parent)
     : QObject(parent), m_dev(dev), m_links{dev}, m_lang(std::move(lang)), m_context(std::move(context)) {}
 
-DeviceState::~DeviceState() { Cancel(); }
+DeviceState::~DeviceState() {
+  Cancel();
+  m_build.request_stop();
+}
 
 QString DeviceState::udid() const { return qs(m_dev.UDID); }
 
@@ -109,14 +113,16 @@ TaskLink DeviceState::newTask() {
 }
 
 void DeviceState::Start() {
+  m_build.request_stop();
   m_info.reset();
   m_overview.reset();
   m_raw.reset();
   m_report.reset();
   m_recorded.reset();
   m_previous.reset();
-  syncReportObject();
-  syncOverviewObject();
+  m_recordPending = false;
+  adopt(m_reportObject, static_cast<ReportObject*>(nullptr));
+  adopt(m_overviewObject, static_cast<OverviewObject*>(nullptr));
   m_err.reset();
   TaskLink link = newTask();
   StartTask([link, dev = m_dev, timings = m_context.timings] { ConnectTask(link, dev, timings); });
@@ -136,7 +142,7 @@ void DeviceState::Cancel() { m_task.request_stop(); }
 void DeviceState::SetLanguage(const std::string& lang) {
   if (lang == m_lang) return;
   m_lang = lang;
-  refresh();
+  rebuild();
   emit changed();
 }
 
@@ -228,61 +234,103 @@ void DeviceState::Failed(const base::Error& err) {
 void DeviceState::InfoRead(std::shared_ptr<const inspect::RawData> raw, inspect::Time at) {
   m_info = std::move(raw);
   m_infoTime = at;
-  m_overview.reset();
-  refresh();
-  setPhase(Overview, StepLine());
+  m_overviewLang.clear();  // the overview shown so far is of older data
+  m_afterBuild = Overview;
+  rebuild();
 }
 
 void DeviceState::Inspected(std::shared_ptr<const inspect::RawData> raw, inspect::Time at) {
   m_raw = std::move(raw);
   m_time = at;
-  m_overview.reset();
-  m_report.reset();
+  m_overviewLang.clear();
+  m_reportLang.clear();
   m_recorded.reset();
   m_previous.reset();
-  refresh();
-  setPhase(Report, StepLine());
-  recordInHistory();
+  m_recordPending = true;
+  m_afterBuild = Report;
+  rebuild();
 }
 
 void DeviceState::setPhase(Phase phase, StepLine step) {
+  m_afterBuild.reset();
   m_phase = phase;
   m_step = std::move(step);
   emit changed();
 }
 
-void DeviceState::refresh() {
+bool DeviceState::UpToDate() const {
+  const bool overview = !(m_raw || m_info) || (m_overview && m_overviewLang == m_lang);
+  const bool report = !m_raw || (m_report && m_reportLang == m_lang);
+  return overview && report && !m_afterBuild;
+}
+
+void DeviceState::rebuild() {
   const auto& source = m_raw ? m_raw : m_info;
   const inspect::Time at = m_raw ? m_time : m_infoTime;
-  if (source && (!m_overview || m_overviewLang != m_lang)) {
-    m_overview = std::make_shared<const inspect::Overview>(inspect::Describe(*source, at, m_lang));
-    m_overviewLang = m_lang;
+  const bool overview = source && (!m_overview || m_overviewLang != m_lang);
+  const bool report = m_raw && (!m_report || m_reportLang != m_lang);
+  m_build.request_stop();
+  if (!overview && !report) {
+    if (m_afterBuild) setPhase(*m_afterBuild, StepLine());
+    return;
+  }
+  m_build = std::stop_source();
+  TaskLink link(m_context.poster, m_build.get_token(), this);
+  BuildOrder order{m_lang,    overview ? source : nullptr, at,       report ? m_raw : nullptr, m_time,
+                   m_overview, m_report,                   thread()};
+  order.recorded = m_recorded;
+  order.previous = m_previous;
+  StartTask([link, order = std::move(order)] {
+    auto built = std::make_shared<DeviceBuild>(BuildForScreens(order));
+    link.Post([built](DeviceState& d) { d.Built(std::move(*built)); });
+  });
+}
+
+void DeviceState::Built(DeviceBuild built) {
+  if (built.overview) {
+    m_overview = std::move(built.overview);
+    m_overviewLang = built.lang;
     takeName(m_overview->Summary.DeviceName);
   }
-  if (m_raw && (!m_report || m_reportLang != m_lang)) {
-    inspect::Report report = inspect::Analyze(*m_raw, m_time, m_lang);
-    compareWithLast(report);
-    m_report = std::make_shared<const inspect::Report>(std::move(report));
-    m_reportLang = m_lang;
+  if (built.report) {
+    m_report = std::move(built.report);
+    m_reportLang = built.lang;
     takeName(m_report->Summary.DeviceName);
   }
-  syncReportObject();
-  syncOverviewObject();
+  if (built.reportObject) adopt(m_reportObject, built.reportObject.release());
+  if (built.overviewObject) adopt(m_overviewObject, built.overviewObject.release());
+  if (built.report && m_recordPending) {
+    m_recordPending = false;
+    recordInHistory();
+  }
+  if (m_afterBuild) {
+    setPhase(*m_afterBuild, StepLine());
+  } else {
+    emit changed();
+  }
 }
 
-void DeviceState::syncReportObject() {
-  if (m_reportObject && m_reportObject->Data() == m_report) return;
-  // QML may still hold the old object until its bindings see the change.
-  if (m_reportObject) m_reportObject->deleteLater();
-  m_reportObject = m_report ? new ReportObject(m_report, this) : nullptr;
+template <typename T>
+void DeviceState::adopt(T*& slot, T* made) {
+  retire(slot);
+  slot = made;
+  if (slot) slot->setParent(this);
 }
 
-void DeviceState::syncOverviewObject() {
-  const bool same = m_overviewObject && &m_overviewObject->Data() == m_overview.get() &&
-                    m_overviewObject->ReportData() == m_report;
-  if (same) return;
-  if (m_overviewObject) m_overviewObject->deleteLater();
-  m_overviewObject = m_overview ? new OverviewObject(m_overview, m_report, this) : nullptr;
+void DeviceState::keep(QObject* object) {
+  if (object) ++m_kept[object];
+}
+
+void DeviceState::letGo(QObject* object) {
+  auto kept = m_kept.find(object);
+  if (kept == m_kept.end()) return;
+  if (--kept->second > 0) return;
+  m_kept.erase(kept);
+  if (object != m_reportObject && object != m_overviewObject) object->deleteLater();
+}
+
+void DeviceState::retire(QObject* replaced) {
+  if (replaced && !m_kept.contains(replaced)) replaced->deleteLater();
 }
 
 void DeviceState::takeName(const std::string& name) {

@@ -1,6 +1,10 @@
 // One listed device: how it is reached, what was read from it, its phase,
 // and its one background task. Lives on the interface thread; background
-// tasks change it only through posted calls (TaskLink).
+// tasks change it only through posted calls (TaskLink). The overview and
+// the report are built from the raw data on a background thread too
+// (Describe and Analyze take longer than a frame): until a build arrives
+// the device keeps the phase and the screens it had, and after a language
+// switch the previous language's overview and report.
 #pragma once
 
 #include <QObject>
@@ -8,6 +12,7 @@
 #include <QtQml/qqmlregistration.h>
 
 #include <atomic>
+#include <map>
 #include <memory>
 #include <optional>
 #include <stop_token>
@@ -32,6 +37,7 @@ namespace gui {
 
 class HistoryRecording;
 class TaskLink;
+struct DeviceBuild;
 class ReportObject;
 class OverviewObject;
 
@@ -100,6 +106,10 @@ class DeviceState : public QObject {
   Q_INVOKABLE void inspectOrRetry();
   Q_INVOKABLE void showOverview();
   Q_INVOKABLE void showReport();
+  // A screen is made for object (this device's report or overview object):
+  // a replaced object lives on until the last screen made for it lets go.
+  Q_INVOKABLE void keep(QObject* object);
+  Q_INVOKABLE void letGo(QObject* object);
 
   // ---- The lifecycle (interface thread).
   // Connects anew: everything read is dropped.
@@ -121,7 +131,8 @@ class DeviceState : public QObject {
   // (and its screen); any other connects anew.
   void Replugged(const usbmux::Device& dev);
   void SetNew(bool isNew);
-  // Re-describes and re-analyses the saved raw data in lang.
+  // Re-describes and re-analyses the saved raw data in lang, in the
+  // background.
   void SetLanguage(const std::string& lang);
 
   // The connection tasks use: USB when the device has one. Every usbmuxd
@@ -144,6 +155,9 @@ class DeviceState : public QObject {
   inspect::Time RawTime() const { return m_time; }
   std::shared_ptr<const inspect::Overview> OverviewData() const { return m_overview; }
   std::shared_ptr<const inspect::Report> ReportData() const { return m_report; }
+  // True when the overview and report of what was read are built in the
+  // current language (no build is under way or due).
+  bool UpToDate() const;
 
   // ---- Results of the background tasks, applied on the interface thread.
   void SetBasic(const lockdown::Basic& basic);
@@ -152,8 +166,12 @@ class DeviceState : public QObject {
   void ReadingInfo();
   void Progress(const StepLine& line);
   void Failed(const base::Error& err);
+  // The quick read or the inspection is done: its overview (and report)
+  // are built, then the phase becomes Overview (Report).
   void InfoRead(std::shared_ptr<const inspect::RawData> raw, inspect::Time at);
   void Inspected(std::shared_ptr<const inspect::RawData> raw, inspect::Time at);
+  // What a background build made (see device_build.h).
+  void Built(DeviceBuild built);
   // The inspection on show was recorded as now, and before is the
   // device's previous inspection: the report is made again with what
   // changed since (device_history.cpp).
@@ -164,18 +182,21 @@ class DeviceState : public QObject {
 
  private:
   TaskLink newTask();
+  // Sets the phase now; a phase waiting for a build is given up.
   void setPhase(Phase phase, StepLine step);
-  // Builds the overview and report that are missing or in another language.
-  void refresh();
+  // Starts building, in the background, the overview and report that are
+  // missing or in another language; then moves to the waiting phase. A
+  // build under way for older data or another language is dropped.
+  void rebuild();
   void takeName(const std::string& name);
-  // Makes the report object show the current report.
-  void syncReportObject();
-  void syncOverviewObject();
+  // Puts made (or nothing) in the place of the report or overview object
+  // in slot, retiring the one there.
+  template <typename T>
+  void adopt(T*& slot, T* made);
+  // Ends a replaced report or overview object, unless a screen keeps it.
+  void retire(QObject* replaced);
   // Records the inspection just made in the history (device_history.cpp).
   void recordInHistory();
-  // Adds to a report of the inspection on show what changed since the
-  // device's previous inspection, once both are known.
-  void compareWithLast(inspect::Report& report) const;
 
   usbmux::Device m_dev;
   std::vector<usbmux::Device> m_links;
@@ -186,6 +207,8 @@ class DeviceState : public QObject {
   std::string m_lang;
   Context m_context;
   std::stop_source m_task;
+  std::stop_source m_build;                  // the build of the overview and report under way
+  std::optional<Phase> m_afterBuild;         // the phase to show once the build arrives
 
   lockdown::Basic m_basic;
   Phase m_phase = Connecting;
@@ -201,9 +224,11 @@ class DeviceState : public QObject {
   std::string m_reportLang;
   ReportObject* m_reportObject = nullptr;  // shows m_report; replaced with it
   OverviewObject* m_overviewObject = nullptr;  // shows m_overview and m_report; replaced with either
+  std::map<QObject*, int> m_kept;  // report and overview objects screens are made for, and how many
   // The inspection on show as recorded, and the device's previous one.
   std::shared_ptr<const history::Inspection> m_recorded;
   std::shared_ptr<const history::Inspection> m_previous;
+  bool m_recordPending = false;  // the inspection's first report is still to be built and recorded
 };
 
 }  // namespace gui

@@ -1,7 +1,11 @@
 #include "inspect/collect/collect.h"
 
 #include <algorithm>
+#include <mutex>
+#include <optional>
+#include <set>
 
+#include "inspect/collect/lanes.h"
 #include "inspect/collect/session.h"
 #include "inspect/collect/step_budget.h"
 #include "lockdown/errors.h"
@@ -75,7 +79,7 @@ void report(const Progress& progress, Step step) {
 bool answered(const base::Result<plistx::Dictionary>& answer) { return answer.ok() && !answer->empty(); }
 
 // The diagnostics relay's part of a full collection.
-base::Status readDiagnostics(RawData& raw, lockdown::Client& client) {
+base::Status readRelay(RawData& raw, lockdown::Client& client) {
   std::unique_ptr<services::DiagnosticsClient> relay = TRY(services::OpenDiagnostics(client));
   raw.readBattery(*relay);
   if (auto platform = relay->IORegistry("", "", "IOPlatformExpertDevice"); answered(platform)) {
@@ -97,7 +101,7 @@ base::Status readDiagnostics(RawData& raw, lockdown::Client& client) {
 }
 
 // The relay's part of the overview read: battery and storage only.
-base::Status readDiagnosticsInfo(RawData& raw, lockdown::Client& client) {
+base::Status readRelayInfo(RawData& raw, lockdown::Client& client) {
   std::unique_ptr<services::DiagnosticsClient> relay = TRY(services::OpenDiagnostics(client));
   raw.readBattery(*relay);
   partsRead parts = readParts(*relay, {"storage"});
@@ -105,6 +109,16 @@ base::Status readDiagnosticsInfo(RawData& raw, lockdown::Client& client) {
   raw.PartsFailed = std::move(parts.Failed);
   relay->Close();
   return base::Ok();
+}
+
+void readDiagnostics(RawData& raw, session& s) {
+  base::Status read = s.run([&](lockdown::Client& client) { return readRelay(raw, client); });
+  if (!read.ok()) raw.fail(Step::StartDiagnostics, read.error());
+}
+
+void readDiagnosticsInfo(RawData& raw, session& s) {
+  base::Status read = s.run([&](lockdown::Client& client) { return readRelayInfo(raw, client); });
+  if (!read.ok()) raw.fail(Step::StartDiagnostics, read.error());
 }
 
 void readAnalytics(RawData& raw, session& s) {
@@ -149,24 +163,35 @@ void readProfiles(RawData& raw, session& s) {
 }  // namespace
 
 Opener Reuse(std::unique_ptr<lockdown::Client> client, Opener opener) {
-  auto held = std::make_shared<std::unique_ptr<lockdown::Client>>(std::move(client));
+  struct handOver {
+    std::mutex mutex;
+    std::unique_ptr<lockdown::Client> client;  // guarded by mutex
+  };
+  auto held = std::make_shared<handOver>();
+  held->client = std::move(client);
   return [held, opener = std::move(opener)]() -> base::Result<std::unique_ptr<lockdown::Client>> {
-    if (*held) return std::move(*held);
+    {
+      std::lock_guard lock(held->mutex);
+      if (held->client) return std::move(held->client);
+    }
     if (!opener) return base::Error("no opener for a new session");
     return opener();
   };
 }
 
-base::Status RawData::readLockdown(session& s) {
+base::Status RawData::readRoot(session& s) {
   base::Status root = s.run([&](lockdown::Client& client) -> base::Status {
     UDID = client.Device().UDID;
     Root = TRY(client.GetDomain(""));
     return base::Ok();
   });
   if (!root.ok()) return MakeStepError(Step::DeviceInfo, {}, root.error());
+  return base::Ok();
+}
 
+void RawData::readRootKeys(session& s, const plistx::Dictionary& known) {
   for (const std::string& key : rootKeys) {
-    if (Root.contains(key)) continue;
+    if (known.contains(key)) continue;
     base::IgnoreErrorBecause(s.run([&](lockdown::Client& client) -> base::Status {
       plistx::Value value = TRY(client.GetValue("", key));
       Root.insert_or_assign(key, std::move(value));
@@ -174,7 +199,9 @@ base::Status RawData::readLockdown(session& s) {
     }),
                              "a root key the device does not tell is simply absent");
   }
+}
 
+void RawData::readDomains(session& s) {
   for (const std::string& domain : lockdownDomains) {
     base::Status read = s.run([&](lockdown::Client& client) -> base::Status {
       plistx::Dictionary values = TRY(client.GetDomain(domain));
@@ -186,7 +213,6 @@ base::Status RawData::readLockdown(session& s) {
       Errors.push_back(MakeStepError(Step::ReadDomain, domain, read.error()));
     }
   }
-  return base::Ok();
 }
 
 void RawData::readBattery(services::DiagnosticsClient& relay) {
@@ -249,41 +275,82 @@ partsRead readParts(services::DiagnosticsClient& relay, const std::vector<std::s
   return out;
 }
 
-base::Result<RawData> Collect(const Opener& opener, const Progress& progress) {
+namespace {
+
+// A job of progress step progress whose reads belong to budget step
+// budget, within that step's budget: begun at stepStart when the step runs
+// as several jobs, else when the job begins.
+laneJob budgeted(Step progress, Step budget, std::optional<base::Clock::time_point> stepStart,
+                 std::function<void(RawData& part, session& s)> read) {
+  return {progress, [budget, stepStart, read = std::move(read)](RawData& part, session& s) {
+            WithinBudgetFrom(stepStart.value_or(base::Clock::now()), part, budget, [&] { read(part, s); });
+          }};
+}
+
+// A step that runs as several jobs may find its budget spent in each: the
+// record says so once, where the last of them says it, as one read after
+// another within one budget would.
+void oneBudgetErrorPerStep(RawData& raw) {
+  std::set<Step> told;
+  for (auto e = raw.Errors.end(); e != raw.Errors.begin();) {
+    --e;
+    const StepError* step = base::As<StepError>(*e);
+    if (step == nullptr || base::As<TimeBudgetSpent>(step->Err) == nullptr) continue;
+    if (!told.insert(step->step).second) e = raw.Errors.erase(e);
+  }
+}
+
+}  // namespace
+
+laneJobs collectJobs(const plistx::Dictionary& root, base::Clock::time_point deviceInfoStart) {
+  return {{
+              budgeted(Step::DeviceInfo, Step::DeviceInfo, deviceInfoStart,
+                       [&root](RawData& part, session& s) { part.readRootKeys(s, root); }),
+              budgeted(Step::DeviceInfo, Step::DeviceInfo, deviceInfoStart,
+                       [](RawData& part, session& s) { part.readDomains(s); }),
+              budgeted(Step::Diagnostics, Step::Diagnostics, {},
+                       [](RawData& part, session& s) { readDiagnostics(part, s); }),
+              budgeted(Step::Analytics, Step::Analytics, {}, [](RawData& part, session& s) { readAnalytics(part, s); }),
+              budgeted(Step::Apps, Step::Apps, {}, [](RawData& part, session& s) { readApps(part, s); }),
+              budgeted(Step::Jailbreak, Step::Jailbreak, {}, [](RawData& part, session& s) { readAFC2(part, s); }),
+              budgeted(Step::Profiles, Step::Profiles, {}, [](RawData& part, session& s) { readProfiles(part, s); }),
+          },
+          // The analytics-log transfer takes longest on a phone, so it starts first.
+          {3, 2, 1, 0, 4, 6, 5}};
+}
+
+laneJobs collectInfoJobs(const plistx::Dictionary& root, base::Clock::time_point deviceInfoStart) {
+  return {{
+              budgeted(Step::DeviceInfo, Step::DeviceInfo, deviceInfoStart,
+                       [&root](RawData& part, session& s) { part.readRootKeys(s, root); }),
+              budgeted(Step::DeviceInfo, Step::DeviceInfo, deviceInfoStart,
+                       [](RawData& part, session& s) { part.readDomains(s); }),
+              budgeted(Step::DeviceInfo, Step::Diagnostics, {},
+                       [](RawData& part, session& s) { readDiagnosticsInfo(part, s); }),
+          },
+          {1, 2, 0}};
+}
+
+base::Result<RawData> Collect(const Opener& opener, const Progress& progress, int sessions) {
   session s(opener);
   RawData raw;
-
   report(progress, Step::DeviceInfo);
-  TRY(WithinBudget(raw, Step::DeviceInfo, [&] { return raw.readLockdown(s); }));
-
-  report(progress, Step::Diagnostics);
-  WithinBudget(raw, Step::Diagnostics, [&] {
-    base::Status diagnostics = s.run([&](lockdown::Client& client) { return readDiagnostics(raw, client); });
-    if (!diagnostics.ok()) raw.fail(Step::StartDiagnostics, diagnostics.error());
-  });
-
-  report(progress, Step::Analytics);
-  WithinBudget(raw, Step::Analytics, [&] { readAnalytics(raw, s); });
-  report(progress, Step::Apps);
-  WithinBudget(raw, Step::Apps, [&] { readApps(raw, s); });
-  report(progress, Step::Jailbreak);
-  WithinBudget(raw, Step::Jailbreak, [&] { readAFC2(raw, s); });
-  report(progress, Step::Profiles);
-  WithinBudget(raw, Step::Profiles, [&] { readProfiles(raw, s); });
-
+  const base::Clock::time_point start = base::Clock::now();
+  TRY(WithinBudgetFrom(start, raw, Step::DeviceInfo, [&] { return raw.readRoot(s); }));
+  runLanes(raw, s, opener, collectJobs(raw.Root, start), sessions, progress, Step::DeviceInfo);
+  oneBudgetErrorPerStep(raw);
   raw.scrub();
   s.close();
   return raw;
 }
 
-base::Result<RawData> CollectInfo(const Opener& opener) {
+base::Result<RawData> CollectInfo(const Opener& opener, int sessions) {
   session s(opener);
   RawData raw;
-  TRY(WithinBudget(raw, Step::DeviceInfo, [&] { return raw.readLockdown(s); }));
-  WithinBudget(raw, Step::Diagnostics, [&] {
-    base::Status read = s.run([&](lockdown::Client& client) { return readDiagnosticsInfo(raw, client); });
-    if (!read.ok()) raw.fail(Step::StartDiagnostics, read.error());
-  });
+  const base::Clock::time_point start = base::Clock::now();
+  TRY(WithinBudgetFrom(start, raw, Step::DeviceInfo, [&] { return raw.readRoot(s); }));
+  runLanes(raw, s, opener, collectInfoJobs(raw.Root, start), sessions, {}, Step::DeviceInfo);
+  oneBudgetErrorPerStep(raw);
   raw.scrub();
   s.close();
   return raw;

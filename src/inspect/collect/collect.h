@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "base/result.h"
+#include "base/time_budget.h"
 #include "inspect/collect/raw_data.h"
 #include "inspect/collect/step.h"
 #include "lockdown/client.h"
@@ -23,6 +24,8 @@ class DiagnosticsClient;
 
 namespace inspect {
 
+struct laneJobs;
+
 // Returns a lockdown client with a session started (device::Open bound to
 // one device, usually). Called again whenever the collection needs a new
 // session.
@@ -32,17 +35,29 @@ using Opener = std::function<base::Result<std::unique_ptr<lockdown::Client>>()>;
 using Progress = std::function<void(Step)>;
 
 // An opener that hands out client on its first call (a session the caller
-// already opened) and calls opener on every later one.
+// already opened) and calls opener on every later one. Safe to call from
+// several threads at once when opener is.
 Opener Reuse(std::unique_ptr<lockdown::Client> client, Opener opener);
 
+// How many lockdown sessions a collection uses at most: the one it opens
+// first, and two more for reads that are independent of each other. The
+// opener must then be safe to call from several threads at once.
+inline constexpr int kCollectSessions = 3;
+
 // Reads everything from the device behind opener, reporting each progress
-// step. Fails only when the root lockdown domain cannot be read, with a
-// StepError for Step::DeviceInfo.
-base::Result<RawData> Collect(const Opener& opener, const Progress& progress = {});
+// step on the calling thread. After the root domain, the independent reads
+// run over up to sessions sessions at once (see lanes.h); the record is the
+// one that one session gives. Fails only when the root lockdown domain
+// cannot be read, with a StepError for Step::DeviceInfo.
+base::Result<RawData> Collect(const Opener& opener, const Progress& progress = {},
+                              int sessions = kCollectSessions);
 
 // Reads the root and named lockdown domains, the battery registry and the
-// storage part only. Fails as Collect does.
-base::Result<RawData> CollectInfo(const Opener& opener);
+// storage part only, over up to sessions sessions. Fails as Collect does.
+// One session by default: the quick read is short, phones plugged in
+// together are read side by side anyway, and each extra session costs a
+// TLS handshake on both ends that those phones would compete for.
+base::Result<RawData> CollectInfo(const Opener& opener, int sessions = 1);
 
 // ---- The fixed tables and the part reader, shared with the tests.
 
@@ -73,5 +88,13 @@ struct partsRead {
 // Queries the parts named in wanted (all of them when empty), in table
 // order.
 partsRead readParts(services::DiagnosticsClient& relay, const std::vector<std::string>& wanted);
+
+// The reads that follow the root domain in Collect and in CollectInfo;
+// root is the root domain read (the root-key read asks for what it lacks,
+// and must not outlive it). Each read runs within its step's time budget;
+// the device-info reads share the budget begun, with the root domain, at
+// deviceInfoStart.
+laneJobs collectJobs(const plistx::Dictionary& root, base::Clock::time_point deviceInfoStart);
+laneJobs collectInfoJobs(const plistx::Dictionary& root, base::Clock::time_point deviceInfoStart);
 
 }  // namespace inspect

@@ -73,10 +73,20 @@ struct RawData {
   // Records a failure of step (nothing when err is empty).
   void fail(Step step, const std::optional<base::Error>& err);
 
+  // Takes over what part read: every field part set (entries of the maps,
+  // Root's keys included), and its Errors after these. A collection's
+  // separate reads each fill a part of their own and are merged in order.
+  void absorb(RawData&& part);
+
   // The collection's steps that fill the record (collect.cpp, scrub.cpp).
-  // Reads UDID, Root and Domains; fails (a StepError for Step::DeviceInfo)
-  // only when the root domain cannot be read.
-  base::Status readLockdown(session& s);
+  // Reads UDID and Root; fails (a StepError for Step::DeviceInfo) when the
+  // root domain cannot be read.
+  base::Status readRoot(session& s);
+  // Asks one by one for the root keys that known (the root domain read
+  // whole) lacks, into Root.
+  void readRootKeys(session& s, const plistx::Dictionary& known);
+  // Reads the named lockdown domains into Domains.
+  void readDomains(session& s);
   // Reads BatteryReg through the diagnostics relay.
   void readBattery(services::DiagnosticsClient& relay);
   // Moves a SysCfg block out of Gestalt and parses it into SysCfg.

@@ -24,8 +24,12 @@ base::Error MakeBudgetError(std::chrono::seconds budget) {
                                   TimeBudgetSpent{budget.count()});
 }
 
-stepBudget::stepBudget(RawData& raw, Step step)
-    : m_raw(raw), m_step(step), m_length(StepBudget(step)), m_errorsBefore(raw.Errors.size()), m_budget(m_length) {}
+stepBudget::stepBudget(RawData& raw, Step step, base::Clock::time_point start)
+    : m_raw(raw),
+      m_step(step),
+      m_length(StepBudget(step)),
+      m_errorsBefore(raw.Errors.size()),
+      m_budget(std::chrono::duration_cast<std::chrono::milliseconds>(start + m_length - base::Clock::now())) {}
 
 stepBudget::~stepBudget() {
   if (!m_budget.Spent()) return;

@@ -34,7 +34,9 @@ base::Error MakeBudgetError(std::chrono::seconds budget);
 // carries MakeBudgetError.
 class stepBudget {
  public:
-  stepBudget(RawData& raw, Step step);
+  // The budget runs from start: the reads of one step that run as several
+  // jobs, side by side, share the step's one budget.
+  stepBudget(RawData& raw, Step step, base::Clock::time_point start = base::Clock::now());
   ~stepBudget();
   stepBudget(const stepBudget&) = delete;
   stepBudget& operator=(const stepBudget&) = delete;
@@ -51,6 +53,13 @@ class stepBudget {
 template <typename Work>
 auto WithinBudget(RawData& raw, Step step, Work&& work) {
   stepBudget budget(raw, step);
+  return work();
+}
+
+// Runs work() as part of step, within the step's budget begun at start.
+template <typename Work>
+auto WithinBudgetFrom(base::Clock::time_point start, RawData& raw, Step step, Work&& work) {
+  stepBudget budget(raw, step, start);
   return work();
 }
 

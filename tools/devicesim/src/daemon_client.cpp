@@ -125,6 +125,8 @@ class Daemon::Client {
     if (int64_t code = device->TakeRefusal("")) return reply(UsbmuxResult(code));
     const uint16_t port = portOf(request);
     if (port == kLockdownPort) {
+      LockdownSeat seat(*device);
+      if (!seat.ok()) return reply(UsbmuxResult(kResultConnectionRefused));
       StreamRegistration registration(*device, m_stream);
       if (!registration.ok()) return reply(UsbmuxResult(kResultBadDevice));  // unplugged meanwhile
       if (reply(UsbmuxResult(kResultOK))) RunLockdownd(*device, m_stream, m_daemon.m_hooks);

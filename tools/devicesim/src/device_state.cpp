@@ -82,6 +82,18 @@ int64_t DeviceState::TakeRefusal(const std::string& service) {
   return code != m_faults.refuseServiceCode.end() && code->second != 0 ? code->second : kConnectionRefused;
 }
 
+bool DeviceState::EnterLockdown() {
+  std::lock_guard lock(m_mutex);
+  if (m_faults.lockdownConnections > 0 && m_lockdownConnections >= m_faults.lockdownConnections) return false;
+  ++m_lockdownConnections;
+  return true;
+}
+
+void DeviceState::LeaveLockdown() {
+  std::lock_guard lock(m_mutex);
+  --m_lockdownConnections;
+}
+
 std::string DeviceState::NextPairingAnswer() {
   std::lock_guard lock(m_mutex);
   if (m_spec.pairing == PairingState::kTrusted) return "";

@@ -71,6 +71,10 @@ class DeviceState {
   // empty) or to a service's port, when the faults ask for one; returns its
   // result code (3 unless the faults name another), or 0 for no refusal.
   int64_t TakeRefusal(const std::string& service);
+  // Counts a lockdown connection in; false (counting nothing) when the
+  // faults allow no more at once. LeaveLockdown counts one out.
+  bool EnterLockdown();
+  void LeaveLockdown();
 
   // ---- Pairing and trust
   // The answer to the next acceptable Pair request: an error code, or empty
@@ -119,6 +123,7 @@ class DeviceState {
   Faults m_faults;
   std::map<std::string, int> m_fired;
   int m_pairingAnswered = 0;
+  int m_lockdownConnections = 0;
   std::map<uint16_t, ServicePort> m_ports;
   uint16_t m_nextPort;
   std::set<base::Stream*> m_streams;
@@ -131,6 +136,22 @@ class DeviceState {
 // The phone's RSA key, made once per UDID for the life of the process (a
 // phone keeps its key when it is unplugged and attached again).
 base::Result<std::shared_ptr<EVP_PKEY>> DeviceKeyFor(const std::string& udid);
+
+// RAII place of a lockdown connection among those the phone allows at once.
+class LockdownSeat {
+ public:
+  explicit LockdownSeat(DeviceState& device) : m_device(device), m_ok(device.EnterLockdown()) {}
+  ~LockdownSeat() {
+    if (m_ok) m_device.LeaveLockdown();
+  }
+  LockdownSeat(const LockdownSeat&) = delete;
+  LockdownSeat& operator=(const LockdownSeat&) = delete;
+  bool ok() const { return m_ok; }
+
+ private:
+  DeviceState& m_device;
+  bool m_ok;
+};
 
 // RAII registration of a connection with its phone.
 class StreamRegistration {

@@ -43,6 +43,7 @@ Faults ReadFaults(const plistx::Dictionary& d) {
   f.closeMidFrameOn = stringOr(d, "CloseMidFrameOn");
   f.closeMidFrameTimes = intOf(d, "CloseMidFrameTimes");
   f.refuseConnects = intOf(d, "RefuseConnects");
+  f.lockdownConnections = intOf(d, "LockdownConnections");
   if (const auto* perService = plistx::Dict(plistx::Get(d, "RefuseServiceConnects"))) {
     for (const auto& [name, count] : *perService) f.refuseServiceConnects[name.str()] = static_cast<int>(plistx::Int(count));
   }

@@ -26,6 +26,7 @@ struct Faults {
   std::string wrongReplyOn;       // request type answered with another request's reply
   std::string closeMidFrameOn;    // request type whose reply is cut off in the middle
   int refuseConnects = 0;         // usbmuxd Connect answers code 3 this many times
+  int lockdownConnections = 0;    // at most this many lockdown connections at once (more answer 3); 0 = any
   std::map<std::string, int> refuseServiceConnects;  // per service name: refusals on its port
   std::map<std::string, int> refuseServiceCode;      // per service name: the refusals' code (default 3)
   // How often hangOn, wrongReplyOn and closeMidFrameOn fire; 0 = on every

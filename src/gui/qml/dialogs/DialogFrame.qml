@@ -3,13 +3,18 @@ import QtQuick.Controls
 import QtQuick.Layouts
 import Tarnwick
 
-// A modal dialog shown while `wanted` holds: its title with a Close button, and below it its content,
-// which scrolls when the window is too low for it. Dismissing it (Escape, a click beside it, Close) asks
-// for its switch to be turned off through dismissed(); turning the switch off closes it.
+// A modal dialog shown while `wanted` holds and its screen is on show: its title with a Close button, and
+// below it its content, which scrolls when the window is too low for it. Dismissing it (Escape, a click
+// beside it, Close) asks for its switch to be turned off through dismissed(); turning the switch off
+// closes it.
 Popup {
     id: dialog
 
     property bool wanted: false
+    // False while the screen the dialog belongs to is not on show (still being made, or giving way to the
+    // next one): the dialog then stays closed and its switch stays as it is.
+    property bool screenShown: true
+    readonly property bool showing: wanted && screenShown
     property string title
     property real bodyWidth: 460
     property real gap: 12
@@ -31,10 +36,10 @@ Popup {
     width: bodyWidth + leftPadding + rightPadding
     height: Math.min(implicitHeight, maxBodyHeight + topPadding + bottomPadding)
 
-    onWantedChanged: wanted ? open() : close()
-    Component.onCompleted: if (wanted) open()
+    onShowingChanged: showing ? open() : close()
+    Component.onCompleted: if (showing) open()
     // Closed by the user while still wanted: the switch goes off.
-    onClosed: if (wanted) dismissed()
+    onClosed: if (showing) dismissed()
 
     background: Item {
         Rectangle {

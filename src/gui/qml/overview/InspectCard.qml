@@ -51,10 +51,13 @@ PaddedCard {
         wrapMode: Text.Wrap
     }
 
+    // The cells take their width from the grid's, so the grid's own implicit width must not reach the
+    // layouts around it: the card's width would then follow the grid and the grid the card, without end.
     Grid {
         id: grid
         objectName: "categoryGrid"
         Layout.fillWidth: true
+        Layout.preferredWidth: 0
         columns: 2
         columnSpacing: 20
         rowSpacing: 2
@@ -64,7 +67,7 @@ PaddedCard {
 
             CategoryCell {
                 required property var modelData
-                width: (grid.width - grid.columnSpacing) / 2
+                width: Math.max(0, (grid.width - grid.columnSpacing) / 2)
                 name: modelData.name
                 status: modelData.status
                 statusLabel: modelData.statusLabel

@@ -9,8 +9,8 @@ Rectangle {
     id: page
 
     property var device: null
-    // Typed, so that a change notice of the device that leaves the overview as it was changes nothing here.
-    readonly property OverviewObject overview: device ? device.overview : null
+    // The overview this screen was made for (the main pane makes a new screen for a new overview).
+    property OverviewObject overview: null
 
     color: Theme.background
 
@@ -111,17 +111,21 @@ Rectangle {
 
     DetailsDialog {
         overview: page.overview
+        screenShown: page.visible
     }
 
     BatteryDialog {
         overview: page.overview
+        screenShown: page.visible
     }
 
     StorageDialog {
         overview: page.overview
+        screenShown: page.visible
     }
 
     ICloudDialog {
         overview: page.overview
+        screenShown: page.visible
     }
 }

@@ -13,7 +13,8 @@ Item {
     objectName: "reportPage"
 
     property var device: null
-    readonly property var report: device ? device.report : null
+    // The report this screen was made for (the main pane makes a new screen for a new report).
+    property var report: null
 
     // The text as the screen shows it: with the report's identifiers masked while they are hidden.
     function shown(text) {
@@ -186,16 +187,17 @@ Item {
         onAnswered: agreed => exporter.replace(agreed)
     }
 
-    // The keys of the report: export, and copy while no text is selected.
+    // The keys of the report: export, and copy while no text is selected. Only the screen on show takes
+    // them (the next one may be growing beside it, unseen).
     Shortcut {
         sequence: "Ctrl+E"
-        enabled: page.report !== null
+        enabled: page.report !== null && page.visible
         onActivated: exporter.start(App.hideIDs)
     }
 
     Shortcut {
         sequences: [StandardKey.Copy]
-        enabled: page.report !== null
+        enabled: page.report !== null && page.visible
         onActivated: {
             const focused = page.Window.activeFocusItem
             if (focused && focused.selectedText)
