@@ -209,8 +209,8 @@ class HistoryTest : public QObject {
     QCOMPARE(sinceLast(*d->ReportData(), "checkBatterySinceLast")->Status, inspect::Status::Warn);
     QCOMPARE(recorded.count(), 2);
 
-    m_h.app().setLanguage("de");
-    QCOMPARE(d->ReportData()->Lang, std::string("de"));
+    m_h.app().setLanguage("de");  // the report is made again in the background
+    QVERIFY(WaitFor([&] { return d->ReportData()->Lang == "de"; }));
     const inspect::Check* battery = sinceLast(*d->ReportData(), "checkBatterySinceLast");
     QVERIFY(battery);
     QCOMPARE(battery->Status, inspect::Status::Warn);

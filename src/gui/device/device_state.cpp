@@ -287,6 +287,7 @@ void DeviceState::rebuild() {
 }
 
 void DeviceState::Built(DeviceBuild built) {
+  const bool reportMade = built.report != nullptr;
   if (built.overview) {
     m_overview = std::move(built.overview);
     m_overviewLang = built.lang;
@@ -299,7 +300,7 @@ void DeviceState::Built(DeviceBuild built) {
   }
   if (built.reportObject) adopt(m_reportObject, built.reportObject.release());
   if (built.overviewObject) adopt(m_overviewObject, built.overviewObject.release());
-  if (built.report && m_recordPending) {
+  if (reportMade && m_recordPending) {
     m_recordPending = false;
     recordInHistory();
   }
