@@ -5,6 +5,7 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include <algorithm>
 #include <cmath>
 
 #include "gui/app/main_window.h"
@@ -208,6 +209,16 @@ class HistoryTest : public QObject {
     QVERIFY(WaitFor([&] { return sinceLast(*d->ReportData(), "checkBatterySinceLast") != nullptr; }));
     QCOMPARE(sinceLast(*d->ReportData(), "checkBatterySinceLast")->Status, inspect::Status::Warn);
     QCOMPARE(recorded.count(), 2);
+    // Recorded as the report shows it: the comparison's warning is counted.
+    auto store = history::Store::Open("");
+    QVERIFY(store.ok());
+    auto listed = (*store)->Find(udid);
+    QVERIFY(listed.ok() && listed->size() == 2);
+    auto newest = (*store)->Load(listed->front().ID);
+    QVERIFY(newest.ok());
+    const auto& shown = d->ReportData()->Checks;
+    QCOMPARE(newest->Counts.Warn,
+             int(std::count_if(shown.begin(), shown.end(), [](const auto& c) { return c.Status == inspect::Status::Warn; })));
 
     m_h.app().setLanguage("de");  // the report is made again in the background
     QVERIFY(WaitFor([&] { return d->ReportData()->Lang == "de"; }));

@@ -2,6 +2,7 @@
 
 #include "history/front_end.h"
 #include "history/from_report.h"
+#include "history/since_last.h"
 #include "history/store.h"
 
 namespace gui {
@@ -21,6 +22,15 @@ RecordOutcome LookUpAndRecord(const std::string& location, const inspect::Report
   // A store that cannot find the previous one may still take the new one;
   // only the comparison is missing then.
   if (auto before = (*store)->Previous(*outcome.now); before.ok()) outcome.before = std::move(*before);
+  if (outcome.before) {
+    // Recorded as the report shows it, with the comparison's checks in its
+    // verdict and counts, as the command line records it.
+    inspect::Report compared = report;
+    history::AddSinceLast(compared, *outcome.now, *outcome.before);
+    auto withComparison = history::RecordHere(compared, raw);
+    if (!withComparison.ok()) return fail(withComparison.error());
+    outcome.now = std::move(*withComparison);
+  }
   auto id = (*store)->Record(*outcome.now);
   if (!id.ok()) return fail(id.error());
   outcome.now->ID = *id;
