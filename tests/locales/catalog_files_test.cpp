@@ -105,7 +105,7 @@ TEST(CatalogFiles, EnglishHasEveryMessageWithItsMetadata) {
   ASSERT_EQ(en.begin().key(), "@@locale");
   EXPECT_EQ(en["@@locale"], "en");
   // The 468 messages of the first catalogue, then those added after them.
-  EXPECT_EQ(messagesOf(en).size(), 589u);
+  EXPECT_EQ(messagesOf(en).size(), 615u);
 
   std::map<std::string, int> types;
   int metadata = 0;
@@ -143,8 +143,8 @@ TEST(CatalogFiles, EnglishHasEveryMessageWithItsMetadata) {
     for (const auto& arg : argumentsOf(en[message])) used.insert(arg.first);
     EXPECT_EQ(names, used) << message;
   }
-  EXPECT_EQ(metadata, 133);
-  EXPECT_EQ(types, (std::map<std::string, int>{{"String", 132}, {"int", 45}, {"double", 10}}));
+  EXPECT_EQ(metadata, 150);
+  EXPECT_EQ(types, (std::map<std::string, int>{{"String", 159}, {"int", 50}, {"double", 10}}));
 
   // A message without metadata has no placeholder.
   for (const auto& [key, pattern] : messagesOf(en)) {
@@ -213,7 +213,7 @@ INSTANTIATE_TEST_SUITE_P(Translations, TranslationTest, testing::Values("de", "z
                          [](const auto& info) { return info.param == "de" ? "German" : "Chinese"; });
 
 TEST(CatalogFiles, AccessorsCoverAllButTheKeysWithComplexArguments) {
-  EXPECT_EQ(kAccessorCount, 562u);
+  EXPECT_EQ(kAccessorCount, 583u);
   const std::set<std::string_view> withoutAccessor(std::begin(kKeysWithoutAccessor), std::end(kKeysWithoutAccessor));
   const std::set<std::string_view> expected = {
       "valueGB",          "valueCelsius",        "storageValue",        "serialWeek",
@@ -222,7 +222,8 @@ TEST(CatalogFiles, AccessorsCoverAllButTheKeysWithComplexArguments) {
       "partsNotNewerDetail", "chargingWatts",      "valueWatts",          "valueVolts",
       "valueMB",          "valueWithPercent",    "capacityImplausible", "batteryDesignDiffers",
       "imeiLengthProblem", "releaseDate",        "screenInches",        "serialProblemLength",
-      "valuePercentTenths", "cliChosenDevice", "pdfPage"};
+      "valuePercentTenths", "cliChosenDevice", "pdfPage",
+      "stationStarting", "stationDevice", "stationInspected", "stationInspectedClean", "stationSummaryVerdict"};
   EXPECT_EQ(withoutAccessor, expected);
 }
 
