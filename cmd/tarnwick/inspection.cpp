@@ -30,7 +30,6 @@ namespace {
 // An error whose text is a catalogue message and whose cause stays testable.
 base::Error said(const std::string& text, const base::Error& cause) { return base::Error::WithCauses(text, {cause}); }
 
-
 // The detail of a damaged capture without the words the message already says.
 std::string damage(const base::Error& err) {
   const std::string prefix = inspect::ErrCaptureDamaged.Text() + ": ";
