@@ -773,6 +773,32 @@ TEST_F(SimulatedPhones, StationWatchInspectsPhonesAsTheyComeAndStopsCleanly) {
   EXPECT_TRUE(fs::exists(out / ("F2LWC1A3JC67" + kSetTime + ".tarnwick")));
 }
 
+// A second Ctrl-C does not wait for the inspection under way: the summary
+// names it as unfinished, the sets written stay, and the exit status is 1.
+TEST_F(SimulatedPhones, StationStopsAtOnceOnASecondInterrupt) {
+  attach(shipped("clean-iphone15"));
+  const fs::path out = m_dir + "/out";
+  testing_cli::Started started = startTarnwick({"-all", "-watch", "-report", "-out", out});
+  ASSERT_TRUE(appears(out / ("K7QH3V9D2M" + kSetTime + ".json")));
+  devicesim::Profile held = shipped("repaired-iphone8");
+  held.faults.holdOn = "StartSession";
+  const std::string udid = udidOf(held);
+  attach(std::move(held));
+  ASSERT_TRUE(m_sim.WaitForHeld(1, std::chrono::seconds(60)));
+  ASSERT_EQ(::kill(started.pid, SIGINT), 0);
+  for (int i = 0; i < 1200 && slurpErr(started).find("Stopping") == std::string::npos; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  ASSERT_EQ(::kill(started.pid, SIGINT), 0);
+  const Outcome r = testing_cli::FinishProgram(started);
+  EXPECT_EQ(r.status, 1) << r.err;
+  EXPECT_TRUE(r.out.ends_with("Inspected: 1 device\n  Some items need attention: 1\nNot inspected: 1 device\n"
+                              "  iPhone · iPhone 8 · UDID " +
+                              udid + ": stopped before its inspection was finished\n"))
+      << r.out;
+  EXPECT_EQ(filesIn(out).size(), 3u);
+}
+
 // ---- Captures, written reports and the probe going wrong.
 
 class SavedPhone : public SimulatedPhones {
