@@ -20,6 +20,7 @@
 #include "locales/format.h"
 #include "locales/match.h"
 #include "output.h"
+#include "station.h"
 #include "system_language.h"
 #include "usbmux/usbmux.h"
 
@@ -39,6 +40,8 @@ std::vector<FlagSpec> flagSpecs(const std::string& lang) {
       {"version", true, help("cliVersion")},  {"no-history", true, help("cliNoHistory")},
       {"history-db", false, help("cliHistoryDB")}, {"history", false, help("cliHistory")},
       {"inspection", false, help("cliInspection")},
+      {"all", true, help("cliAll")},          {"out", false, help("cliOut")},
+      {"watch", true, help("cliWatch")},
   };
 }
 
@@ -77,10 +80,47 @@ void warnOfRemoteDaemon(const std::string& lang) {
   printErr(inspect::TerminalSafe(locales::Format(lang, "cliPairRecordsInClear", {{"address", where.address}})) + "\n");
 }
 
-// Runs the first mode that applies: listing, probe, history listing,
-// inspection, window.
+// A flag that makes no sense together with -all, or empty.
+std::string clashingWithAll(const ParsedFlags& flags) {
+  if (flags.bools.at("list")) return "-list";
+  for (const char* name : {"udid", "load", "save", "pdf", "inspection", "history", "dump-ioreg"}) {
+    if (!flags.strings.at(name).empty()) return std::string("-") + name;
+  }
+  return "";
+}
+
+// Station mode (-all, -out, -watch): every attached phone, its reports
+// written into a folder. The flags are checked before anything is read.
+int runStation(const ParsedFlags& flags, const std::string& lang, const std::string& systemLang,
+               const std::vector<FlagSpec>& specs) {
+  const auto wrong = [&](const std::string& text) {
+    printErr(text + "\n" + Usage(kProgram, specs));
+    return 2;
+  };
+  if (!flags.bools.at("all")) return wrong(locales::Format(systemLang, "stationNeedsAll"));
+  if (const std::string clash = clashingWithAll(flags); !clash.empty()) {
+    return wrong(locales::Format(systemLang, "stationFlagClash", {{"flag", clash}}));
+  }
+  if (!flags.bools.at("report") && !flags.bools.at("json")) return wrong(locales::Format(systemLang, "stationNeedsReport"));
+  if (flags.strings.at("out").empty()) return wrong(locales::Format(systemLang, "stationNeedsOut"));
+  StationOptions options;
+  options.inspect.lang = lang;
+  options.inspect.record = !flags.bools.at("no-history");
+  options.inspect.historyLocation = HistoryLocation(flags.strings.at("history-db"));
+  options.folder = flags.strings.at("out");
+  options.watch = flags.bools.at("watch");
+  warnOfRemoteDaemon(lang);
+  base::Result<int> status = RunStation(options);
+  return status.ok() ? *status : fail(lang, status.error());
+}
+
+// Runs the first mode that applies: station, listing, probe, history
+// listing, inspection, window.
 int runMode(const ParsedFlags& flags, const std::string& lang, const std::string& systemLang,
             const std::vector<FlagSpec>& specs) {
+  if (flags.bools.at("all") || flags.bools.at("watch") || !flags.strings.at("out").empty()) {
+    return runStation(flags, lang, systemLang, specs);
+  }
   if (flags.bools.at("list")) return run(lang, ListDevices(stdout));
   const std::string& dump = flags.strings.at("dump-ioreg");
   if (!dump.empty()) {

@@ -31,15 +31,6 @@ namespace {
 // An error whose text is a catalogue message and whose cause stays testable.
 base::Error said(const std::string& text, const base::Error& cause) { return base::Error::WithCauses(text, {cause}); }
 
-base::Result<inspect::Capture> collectLive(const InspectOptions& o) {
-  inspect::OpenedDevice opened = TRY(OpenWanted(o.lang, o.udid));
-  const usbmux::Device dev = opened.device;
-  inspect::Opener opener = inspect::Reuse(std::move(opened.client), [dev] { return device::Open(dev); });
-  const auto progress = [&](inspect::Step step) { PrintErr("· " + inspect::StepText(step, o.lang) + "\n"); };
-  inspect::RawData raw = TRY(inspect::Collect(opener, progress));
-  return inspect::Capture{reportTime(), std::move(raw), {}};
-}
-
 // The detail of a damaged capture without the words the message already says.
 std::string damage(const base::Error& err) {
   const std::string prefix = inspect::ErrCaptureDamaged.Text() + ": ";
@@ -133,7 +124,31 @@ base::Status combined(const std::vector<base::Status>& outcomes) {
 base::Result<RecordedCapture> obtain(const InspectOptions& o) {
   if (!o.inspection.empty()) return LoadInspection(o.lang, o.historyLocation, o.inspection);
   if (!o.loadPath.empty()) return RecordedCapture{TRY(load(o)), o.loadPath};
-  return RecordedCapture{TRY(collectLive(o)), ""};
+  const auto progress = [&](inspect::Step step) { PrintErr("· " + inspect::StepText(step, o.lang) + "\n"); };
+  return RecordedCapture{TRY(CollectLive(o.lang, o.udid, OpeningHooks(o.lang, o.udid), progress)), ""};
+}
+
+// -save, and the digest of the capture saved or loaded.
+base::Status keepCapture(const InspectOptions& o, inspect::Capture& capture) {
+  base::Status kept = base::Ok();
+  if (!o.savePath.empty()) {
+    base::Result<std::string> saved = save(o, capture);
+    if (saved.ok()) capture.Digest = *saved;
+    else kept = saved.error();
+  }
+  // The digest that a PDF made from this capture shows, to compare.
+  if (!capture.Digest.empty()) {
+    PrintErr(locales::Format(o.lang, "captureDigest", {{"digest", inspect::ShortDigest(capture.Digest)}}) + "\n");
+  }
+  return kept;
+}
+
+// The report on standard output, and -pdf.
+std::vector<base::Status> writeReport(const InspectOptions& o, const inspect::Report& report,
+                                      const inspect::Capture& capture) {
+  std::vector<base::Status> outcomes{print(o, report)};
+  if (!o.pdfPath.empty()) outcomes.push_back(writePDF(o, report, capture));
+  return outcomes;
 }
 
 }  // namespace
@@ -145,30 +160,37 @@ inspect::Time reportTime() {
   return std::chrono::system_clock::now();
 }
 
-base::Status cli(const InspectOptions& o) {
-  if (!o.savePath.empty()) TRY(checkSaveTarget(o));
-  RecordedCapture obtained = TRY(obtain(o));
+base::Result<inspect::Capture> CollectLive(const std::string& lang, const std::string& udid,
+                                           const inspect::PairingHooks& hooks, const inspect::Progress& progress) {
+  inspect::OpenedDevice opened = TRY(inspect::openDevice(lang, udid, hooks));
+  const usbmux::Device dev = opened.device;
+  inspect::Opener opener = inspect::Reuse(std::move(opened.client), [dev] { return device::Open(dev); });
+  inspect::RawData raw = TRY(inspect::Collect(opener, progress));
+  return inspect::Capture{reportTime(), std::move(raw), {}};
+}
+
+base::Status ReportInspection(const InspectOptions& o, RecordedCapture& obtained, const InspectionOutputs& outputs) {
   inspect::Capture& capture = obtained.Capture;
-  // The capture is written before the report, so that the evidence is kept
-  // even when the report cannot be; every failure ends with an error.
-  std::vector<base::Status> outcomes;
-  if (!o.savePath.empty()) {
-    base::Result<std::string> saved = save(o, capture);
-    if (saved.ok()) capture.Digest = *saved;
-    else outcomes.push_back(saved.error());
-  }
-  // The digest that a PDF made from this capture shows, to compare.
-  if (!capture.Digest.empty()) {
-    PrintErr(locales::Format(o.lang, "captureDigest", {{"digest", inspect::ShortDigest(capture.Digest)}}) + "\n");
-  }
+  // The capture is kept before the report is made, so that the evidence is
+  // kept even when the report cannot be; every failure ends with an error.
+  std::vector<base::Status> outcomes{outputs.keepCapture(capture)};
   inspect::Report report = inspect::Analyze(capture.Raw, capture.Time, o.lang, obtained.Name);
   AddSinceLastInspection(o, report, capture.Raw);
-  outcomes.push_back(print(o, report));
-  if (!o.pdfPath.empty()) outcomes.push_back(writePDF(o, report, capture));
+  for (base::Status& written : outputs.writeReport(report, capture)) outcomes.push_back(std::move(written));
   // A report from the phone itself (not from a capture) is a new
   // inspection: it is recorded even when its report could not be written.
   if (obtained.Name.empty() && o.record) RecordInspection(o.lang, o.historyLocation, report, capture.Raw);
   return combined(outcomes);
+}
+
+base::Status cli(const InspectOptions& o) {
+  if (!o.savePath.empty()) TRY(checkSaveTarget(o));
+  RecordedCapture obtained = TRY(obtain(o));
+  const InspectionOutputs outputs{
+      [&](inspect::Capture& capture) { return keepCapture(o, capture); },
+      [&](const inspect::Report& report, const inspect::Capture& capture) { return writeReport(o, report, capture); },
+  };
+  return ReportInspection(o, obtained, outputs);
 }
 
 }  // namespace cli

@@ -3,9 +3,14 @@
 // on standard error; also written as a PDF with -pdf.
 #pragma once
 
+#include <functional>
 #include <string>
+#include <vector>
 
 #include "base/result.h"
+#include "history_use.h"
+#include "inspect/collect/collect.h"
+#include "inspect/collect/open_device.h"
 #include "inspect/text/time.h"
 
 namespace cli {
@@ -28,6 +33,28 @@ struct InspectOptions {
 // new inspection and is not recorded. Errors come in the user's
 // language, ready for the failure routine.
 base::Status cli(const InspectOptions& options);
+
+// Reads the device with this UDID (the first one when empty), opened and
+// paired with hooks, telling progress each step; the capture has the time
+// of reportTime().
+base::Result<inspect::Capture> CollectLive(const std::string& lang, const std::string& udid,
+                                           const inspect::PairingHooks& hooks, const inspect::Progress& progress);
+
+// What a mode does with one inspection: keeps its capture, before the
+// report is made (it may set the capture's digest), and writes the report.
+// Each returns what failed, success when nothing did.
+struct InspectionOutputs {
+  std::function<base::Status(inspect::Capture&)> keepCapture;
+  std::function<std::vector<base::Status>(const inspect::Report&, const inspect::Capture&)> writeReport;
+};
+
+// One inspection from its capture on, the same for every mode that makes
+// reports: the capture kept, the report made in options.lang and written,
+// and a live inspection (obtained.Name empty) recorded in the history
+// unless options.record is off. Returns every failure, in order, as one
+// error.
+base::Status ReportInspection(const InspectOptions& options, RecordedCapture& obtained,
+                              const InspectionOutputs& outputs);
 
 // The time a live report is made at: now, or the Unix time (seconds) in
 // TARNWICK_TEST_NOW, which only the tests set, so that their reports stay

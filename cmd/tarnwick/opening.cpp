@@ -20,12 +20,16 @@ std::chrono::milliseconds pairingLimit() {
 
 // "Device: Anna’s iPhone · iPhone 15 · UDID …", from what the phone tells
 // without a session; an untrusted phone tells its name and model too.
-std::string namedLine(const std::string& lang, const usbmux::Device& dev) {
+std::string namedAs(const char* key, const std::string& lang, const usbmux::Device& dev) {
   const lockdown::Basic basic = lockdown::ReadBasic(dev).ValueOrBecauseErrorIsIgnored({});
   const std::string name = basic.DeviceName.empty() ? locales::Format(lang, "deviceFallbackName") : basic.DeviceName;
   const std::string model = inspect::LookupModel(basic.ProductType, lang).first.Name;
-  return locales::Format(lang, "cliChosenDevice",
+  return locales::Format(lang, key,
                          {{"name", name}, {"model", model.empty() ? basic.ProductType : model}, {"udid", dev.UDID}});
+}
+
+std::string namedLine(const std::string& lang, const usbmux::Device& dev) {
+  return namedAs("cliChosenDevice", lang, dev);
 }
 
 void say(const std::string& line) { PrintErr(inspect::TerminalSafe(line) + "\n"); }
@@ -43,6 +47,10 @@ inspect::PairingHooks OpeningHooks(const std::string& lang, const std::string& u
     }
   };
   return hooks;
+}
+
+std::string DeviceLabel(const std::string& lang, const usbmux::Device& dev) {
+  return namedAs("stationDevice", lang, dev);
 }
 
 base::Result<inspect::OpenedDevice> OpenWanted(const std::string& lang, const std::string& udid) {

@@ -14,6 +14,10 @@ namespace cli {
 // TARNWICK_TEST_PAIRING_LIMIT_MS, which only the tests set.
 inspect::PairingHooks OpeningHooks(const std::string& lang, const std::string& udid);
 
+// "Anna’s iPhone · iPhone 15 · UDID …": the device as station mode names
+// it in every line about it, from what it tells without a session.
+std::string DeviceLabel(const std::string& lang, const usbmux::Device& dev);
+
 // Opens the wanted device with OpeningHooks.
 base::Result<inspect::OpenedDevice> OpenWanted(const std::string& lang, const std::string& udid);
 

@@ -1,6 +1,8 @@
 // Where the command line writes: reports to standard output, progress and
 // errors to standard error. A report that could not be written whole (a full
-// disk, a closed pipe) is an error, never a silent success.
+// disk, a closed pipe) is an error, never a silent success. Both may be
+// called from several threads: each text is written whole, never mixed
+// with another.
 #pragma once
 
 #include <string>

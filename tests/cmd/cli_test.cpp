@@ -5,6 +5,7 @@
 
 #include "flags.h"
 #include "listing.h"
+#include "report_folder.h"
 #include "run_program.h"
 #include "system_language.h"
 
@@ -19,6 +20,25 @@ const std::vector<std::string> kEnglish = {"LC_ALL=", "LC_MESSAGES=", "LANG=C"};
 std::vector<std::string> with(std::vector<std::string> env, const std::vector<std::string>& more) {
   env.insert(env.end(), more.begin(), more.end());
   return env;
+}
+
+// A phone names its own serial number: whatever it says, the name stays a
+// plain file in the report folder.
+TEST(ReportSetNames, AreSafeFileNamesFromTheSerialOrTheUDID) {
+  const auto at = std::chrono::system_clock::time_point(std::chrono::seconds(1741257000));
+  const struct {
+    std::string serial, udid, want;
+  } cases[] = {
+      {"K7QH3V9D2M", "00008120-001F5DACDCC99396", "K7QH3V9D2M-20250306T103000Z"},
+      {"", "00008120-001F5DACDCC99396", "00008120-001F5DACDCC99396-20250306T103000Z"},
+      {"../../etc/passwd", "u", "_._.._etc_passwd-20250306T103000Z"},
+      {".hidden", "u", "_hidden-20250306T103000Z"},
+      {"..", "u", "_.-20250306T103000Z"},
+      {"A/B\\C D\n\xe2\x80\xae", "u", "A_B_C_D____-20250306T103000Z"},
+      {"", "", "device-20250306T103000Z"},
+      {std::string(100, 'X'), "u", std::string(64, 'X') + "-20250306T103000Z"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(cli::ReportSetName(c.serial, c.udid, at), c.want) << c.serial;
 }
 
 TEST(SystemLanguage, TakesTheFirstUsableLocaleVariable) {

@@ -8,6 +8,7 @@
 // (read every changed one before committing it: they are the product's face).
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -17,7 +18,9 @@
 #include <iterator>
 #include <map>
 #include <regex>
+#include <set>
 #include <sstream>
+#include <thread>
 
 #include "locales/format.h"
 #include "pg_server.h"
@@ -37,6 +40,11 @@ const fs::path kGolden = GOLDEN_DIR;
 // phones; with TZ=UTC the reports say the same wherever they run.
 const std::string kNow = "1741257000";
 const char* const kLanguages[] = {"en", "de", "zh-Hans"};
+// How many phones station mode reads at once.
+constexpr int kAtOnceInTest = 4;
+
+// What a program started in the background has written to standard error so far.
+std::string slurpErr(const testing_cli::Started& started) { return testing_cli::slurp(started.errPath); }
 
 bool updating() {
   const char* update = std::getenv("TARNWICK_UPDATE_GOLDEN");
@@ -102,10 +110,17 @@ class SimulatedPhones : public ::testing::Test {
   // English messages, the simulator as usbmuxd, the fixed report time, and
   // a history of this test's own (env entries given first win).
   Outcome tarnwick(const std::vector<std::string>& args, int stdoutFd = -1, std::vector<std::string> env = {}) {
+    return RunProgram(kTarnwick, args, testEnvironment(std::move(env)), stdoutFd);
+  }
+  // The same, started in the background.
+  testing_cli::Started startTarnwick(const std::vector<std::string>& args, std::vector<std::string> env = {}) {
+    return testing_cli::StartProgram(kTarnwick, args, testEnvironment(std::move(env)));
+  }
+  std::vector<std::string> testEnvironment(std::vector<std::string> env) {
     env.insert(env.end(), {"LC_ALL=", "LC_MESSAGES=", "LANG=C", "TZ=UTC", "TARNWICK_TEST_NOW=" + kNow,
                            "USBMUXD_SOCKET_ADDRESS=" + m_sim.Address(), "XDG_DATA_HOME=" + m_dir + "/data",
                            "TARNWICK_HISTORY_DB="});
-    return RunProgram(kTarnwick, args, env, stdoutFd);
+    return env;
   }
 
   devicesim::Simulator m_sim;
@@ -588,6 +603,203 @@ TEST_F(SimulatedPhones, AStoreThatFailsCostsNotTheReportAndIsSaid) {
   EXPECT_EQ(listing.status, 1);
   EXPECT_EQ(listing.err.rfind("Error: Could not read the history: ", 0), 0u) << listing.err;
   EXPECT_EQ(listing.err.find("s3cr"), std::string::npos) << listing.err;
+}
+
+// ---- Station mode: every attached phone at once, reports into a folder.
+
+// The files in folder, by name.
+std::set<std::string> filesIn(const fs::path& folder) {
+  std::set<std::string> names;
+  for (const auto& entry : fs::directory_iterator(folder)) names.insert(entry.path().filename());
+  return names;
+}
+
+// Waits until path exists; false after a minute (the program is stuck).
+bool appears(const fs::path& path) {
+  for (int i = 0; i < 1200 && !fs::exists(path); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  return fs::exists(path);
+}
+
+const char* const kStationPhones[] = {"clean-iphone15",  "repaired-iphone8",     "wifi-iphone",
+                                      "demo-unit",       "worn-battery-iphone8", "new-battery-iphone13"};
+const char* const kStationSerials[] = {"K7QH3V9D2M",   "F2LWC0ZWJC67", "F4HDN2XY0D42",
+                                       "DX3ZH0N1N735", "F2LWC1A3JC67", "H7WQ2KX9MT"};
+const std::string kSetTime = "-20250306T103000Z";
+
+// Each phone's first session waits at the simulator's gate until the test
+// opens it: the most sessions held at once is how many phones were read at
+// the same time.
+TEST_F(SimulatedPhones, StationWritesACompleteReportSetPerPhoneFourAtATime) {
+  for (const char* name : kStationPhones) {
+    devicesim::Profile phone = shipped(name);
+    phone.faults.holdOn = "StartSession";
+    attach(std::move(phone));
+  }
+  const fs::path out = m_dir + "/shop/reports";
+  testing_cli::Started started = startTarnwick({"-all", "-report", "-out", out});
+  EXPECT_TRUE(m_sim.WaitForHeld(kAtOnceInTest, std::chrono::seconds(60)));
+  m_sim.OpenGate();
+  const Outcome r = testing_cli::FinishProgram(started);
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(m_sim.MostHeld(), kAtOnceInTest) << "four phones read at once, never more";
+  EXPECT_EQ(fs::status(out).permissions() & fs::perms::all, fs::perms::owner_all) << "made private";
+  EXPECT_NE(r.err.find("Inspecting 6 devices, at most 4 at a time; the reports go to " + out.string() + "\n"),
+            std::string::npos)
+      << r.err;
+  EXPECT_NE(r.out.find("iPhone 15 K7QH3V9D2M: Some items need attention · Activation Lock: On → K7QH3V9D2M" +
+                       kSetTime + ".txt\n"),
+            std::string::npos)
+      << r.out;
+  EXPECT_TRUE(r.out.ends_with("Inspected: 6 devices\n  Problems found, check carefully: 1\n"
+                              "  Some items need attention: 4\n  No problems found: 1\n"))
+      << r.out;
+
+  ASSERT_EQ(filesIn(out).size(), 18u);
+  for (const std::string serial : kStationSerials) {
+    SCOPED_TRACE(serial);
+    const fs::path set = out / (serial + kSetTime);
+    const std::string text = readFile(set.string() + ".txt");
+    EXPECT_NE(text.find("Serial number: " + serial + " "), std::string::npos);
+    const auto json = nlohmann::json::parse(readFile(set.string() + ".json"), nullptr, false);
+    ASSERT_FALSE(json.is_discarded());
+    EXPECT_EQ(json["Summary"]["Serial"], serial);
+    const std::string capture = set.string() + ".tarnwick";
+    const Outcome loaded = tarnwick({"-report", "-load", capture});
+    ASSERT_EQ(loaded.status, 0) << loaded.err;
+    EXPECT_EQ(withoutCaptureLabel(loaded.out, capture, false), text);
+    const Outcome listed = tarnwick({"-history", serial});
+    EXPECT_EQ(std::count(listed.out.begin(), listed.out.end(), '\n'), 1) << listed.out;
+  }
+
+  // A second round at the same time keeps the first sets and names its own
+  // apart; without the history it records nothing.
+  const std::string before = readFile(out / ("K7QH3V9D2M" + kSetTime + ".json"));
+  const Outcome again = tarnwick({"-all", "-json", "-out", out, "-no-history"});
+  ASSERT_EQ(again.status, 0) << again.err;
+  EXPECT_EQ(filesIn(out).size(), 36u);
+  EXPECT_TRUE(fs::exists(out / ("K7QH3V9D2M" + kSetTime + "-2.tarnwick")));
+  EXPECT_EQ(readFile(out / ("K7QH3V9D2M" + kSetTime + ".json")), before);
+  const Outcome listed = tarnwick({"-history", "K7QH3V9D2M"});
+  EXPECT_EQ(std::count(listed.out.begin(), listed.out.end(), '\n'), 1) << listed.out;
+}
+
+// A phone whose owner refuses to trust the computer is not inspected: the
+// others are, the line and the summary say why, and the exit status is 1.
+TEST_F(SimulatedPhones, StationGoesOnPastAPhoneThatCannotBeInspected) {
+  attach(shipped("clean-iphone15"));
+  devicesim::Profile refusing = shipped("untrusted-iphone13");
+  setPairing(refusing, "Denied", 0);
+  const std::string udid = udidOf(refusing);
+  attach(std::move(refusing));
+  attach(shipped("repaired-iphone8"));
+  const fs::path out = m_dir + "/out";
+  const Outcome r = tarnwick({"-all", "-report", "-out", out});
+  EXPECT_EQ(r.status, 1);
+  const std::string phone = "Oliver’s iPhone · iPhone 13 · UDID " + udid;
+  EXPECT_NE(r.err.find(phone + ": The device does not trust this computer yet; asking to pair…\n"), std::string::npos)
+      << "the pairing prompt names its phone: " << r.err;
+  const std::string why =
+      "“Don't Trust” was chosen on the iPhone; unplug the iPhone and connect it again to be asked again";
+  EXPECT_NE(r.out.find(phone + ": not inspected: " + why + "\n"), std::string::npos) << r.out;
+  EXPECT_TRUE(r.out.ends_with("Inspected: 2 devices\n  Some items need attention: 2\nNot inspected: 1 device\n  " +
+                              phone + ": " + why + "\n"))
+      << r.out;
+  EXPECT_EQ(filesIn(out).size(), 6u);
+  EXPECT_TRUE(fs::exists(out / ("F2LWC0ZWJC67" + kSetTime + ".json")));
+}
+
+TEST_F(SimulatedPhones, StationRefusesFlagsAndFoldersThatMakeNoSense) {
+  attach(shipped("clean-iphone15"));
+  const std::string file = m_dir + "/plain-file";
+  writeFile(file, "");
+  const struct {
+    std::vector<std::string> args;
+    int status;
+    std::string err;
+  } cases[] = {
+      {{"-report", "-out", m_dir}, 2, "-out and -watch work only together with -all\n"},
+      {{"-report", "-watch"}, 2, "-out and -watch work only together with -all\n"},
+      {{"-all", "-out", m_dir}, 2, "-all works only together with -report or -json\n"},
+      {{"-all", "-report"}, 2, "-all needs -out FOLDER, the folder the reports are written into\n"},
+      {{"-all", "-report", "-out", m_dir, "-udid", kCleanUDID}, 2, "-all cannot be used together with -udid\n"},
+      {{"-all", "-report", "-out", m_dir, "-load", file}, 2, "-all cannot be used together with -load\n"},
+      {{"-all", "-report", "-out", m_dir, "-save", file}, 2, "-all cannot be used together with -save\n"},
+      {{"-all", "-report", "-out", file}, 1, "Error: Cannot write reports into " + file + ": it is not a folder\n"},
+      {{"-all", "-report", "-out", file + "/sub"}, 1,
+       "Error: Cannot write reports into " + file + "/sub: Not a directory\n"},
+  };
+  for (const auto& c : cases) {
+    const Outcome r = tarnwick(c.args);
+    EXPECT_EQ(r.status, c.status) << c.args.back();
+    EXPECT_EQ(r.out, "");
+    EXPECT_TRUE(r.err.starts_with(c.err)) << "nothing read before: " << r.err;
+  }
+  EXPECT_FALSE(fs::exists(m_dir + "/data/tarnwick")) << "no phone was read, nothing recorded";
+}
+
+// The watch form inspects a phone attached while it runs, and one that is
+// unplugged and plugged in again a second time. Ctrl-C lets the inspection
+// under way finish (its phone waits at the gate until then) and keeps
+// every set whole.
+TEST_F(SimulatedPhones, StationWatchInspectsPhonesAsTheyComeAndStopsCleanly) {
+  attach(shipped("clean-iphone15"));
+  const fs::path out = m_dir + "/out";
+  testing_cli::Started started = startTarnwick({"-all", "-watch", "-report", "-out", out});
+  const fs::path first = out / ("K7QH3V9D2M" + kSetTime + ".json");
+  ASSERT_TRUE(appears(first));
+  attach(shipped("repaired-iphone8"));
+  ASSERT_TRUE(appears(out / ("F2LWC0ZWJC67" + kSetTime + ".json")));
+  ASSERT_TRUE(m_sim.Detach(kCleanUDID));
+  attach(shipped("clean-iphone15"));
+  ASSERT_TRUE(appears(out / ("K7QH3V9D2M" + kSetTime + "-2.json")));
+
+  devicesim::Profile held = shipped("worn-battery-iphone8");
+  held.faults.holdOn = "StartSession";
+  attach(std::move(held));
+  ASSERT_TRUE(m_sim.WaitForHeld(1, std::chrono::seconds(60)));
+  ASSERT_EQ(::kill(started.pid, SIGINT), 0);
+  // The program says it stops once the inspection under way is done.
+  for (int i = 0; i < 1200 && slurpErr(started).find("Stopping") == std::string::npos; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  m_sim.OpenGate();
+  const Outcome r = testing_cli::FinishProgram(started);
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_TRUE(r.err.starts_with("Waiting for devices: each iPhone connected is inspected, and its reports go to " +
+                                out.string() + ". Press Ctrl-C to stop.\n"))
+      << r.err;
+  EXPECT_NE(r.err.find("Stopping once the inspection under way is finished; press Ctrl-C again to stop at once\n"),
+            std::string::npos)
+      << r.err;
+  EXPECT_TRUE(r.out.ends_with("Inspected: 4 devices\n  Some items need attention: 4\n")) << r.out;
+  EXPECT_EQ(filesIn(out).size(), 12u) << "four whole sets, no temporary file left";
+  EXPECT_TRUE(fs::exists(out / ("F2LWC1A3JC67" + kSetTime + ".tarnwick")));
+}
+
+// A second Ctrl-C does not wait for the inspection under way: the summary
+// names it as unfinished, the sets written stay, and the exit status is 1.
+TEST_F(SimulatedPhones, StationStopsAtOnceOnASecondInterrupt) {
+  attach(shipped("clean-iphone15"));
+  const fs::path out = m_dir + "/out";
+  testing_cli::Started started = startTarnwick({"-all", "-watch", "-report", "-out", out});
+  ASSERT_TRUE(appears(out / ("K7QH3V9D2M" + kSetTime + ".json")));
+  devicesim::Profile held = shipped("repaired-iphone8");
+  held.faults.holdOn = "StartSession";
+  const std::string udid = udidOf(held);
+  attach(std::move(held));
+  ASSERT_TRUE(m_sim.WaitForHeld(1, std::chrono::seconds(60)));
+  ASSERT_EQ(::kill(started.pid, SIGINT), 0);
+  for (int i = 0; i < 1200 && slurpErr(started).find("Stopping") == std::string::npos; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  ASSERT_EQ(::kill(started.pid, SIGINT), 0);
+  const Outcome r = testing_cli::FinishProgram(started);
+  EXPECT_EQ(r.status, 1) << r.err;
+  EXPECT_TRUE(r.out.ends_with("Inspected: 1 device\n  Some items need attention: 1\nNot inspected: 1 device\n"
+                              "  iPhone · iPhone 8 · UDID " +
+                              udid + ": stopped before its inspection was finished\n"))
+      << r.out;
+  EXPECT_EQ(filesIn(out).size(), 3u);
 }
 
 // ---- Since the last inspection.

@@ -28,11 +28,17 @@ inline std::string slurp(const std::string& path) {
   return ss.str();
 }
 
+// A program started and not waited for yet.
+struct Started {
+  pid_t pid = -1;
+  std::string outPath, errPath;
+};
+
 // env entries "NAME=value" replace or add to the test's own environment;
 // "NAME=" with nothing after it removes NAME. With stdoutFd the program
 // writes its standard output there instead (out stays empty).
-inline Outcome RunProgram(const std::string& program, const std::vector<std::string>& args,
-                   const std::vector<std::string>& env = {}, int stdoutFd = -1) {
+inline Started StartProgram(const std::string& program, const std::vector<std::string>& args,
+                            const std::vector<std::string>& env = {}, int stdoutFd = -1) {
   std::vector<std::string> environment;
   for (char** e = environ; *e; ++e) {
     std::string entry(*e);
@@ -61,21 +67,32 @@ inline Outcome RunProgram(const std::string& program, const std::vector<std::str
   for (std::string& e : environment) envp.push_back(e.data());
   envp.push_back(nullptr);
 
-  Outcome outcome;
-  pid_t pid;
-  if (posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), envp.data()) == 0) {
-    int status = 0;
-    waitpid(pid, &status, 0);
-    outcome.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-  }
+  Started started{-1, outPath, errPath};
+  if (posix_spawn(&started.pid, program.c_str(), &actions, nullptr, argv.data(), envp.data()) != 0) started.pid = -1;
   posix_spawn_file_actions_destroy(&actions);
   close(outFd);
   close(errFd);
-  outcome.out = slurp(outPath);
-  outcome.err = slurp(errPath);
-  unlink(outPath);
-  unlink(errPath);
+  return started;
+}
+
+// Waits for a started program to end and collects what it wrote.
+inline Outcome FinishProgram(const Started& started) {
+  Outcome outcome;
+  if (started.pid > 0) {
+    int status = 0;
+    waitpid(started.pid, &status, 0);
+    outcome.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  }
+  outcome.out = slurp(started.outPath);
+  outcome.err = slurp(started.errPath);
+  unlink(started.outPath.c_str());
+  unlink(started.errPath.c_str());
   return outcome;
+}
+
+inline Outcome RunProgram(const std::string& program, const std::vector<std::string>& args,
+                          const std::vector<std::string>& env = {}, int stdoutFd = -1) {
+  return FinishProgram(StartProgram(program, args, env, stdoutFd));
 }
 
 }  // namespace testing_cli

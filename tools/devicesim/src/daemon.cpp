@@ -15,6 +15,7 @@ Daemon::Daemon() : m_buid(NewUUID()) {
   RegisterBuiltinServices(m_services);
   m_hooks.unplug = [this](DeviceState& device) { unplug(device); };
   m_hooks.stop = [this] { RequestStop(); };
+  m_hooks.hold = [this](DeviceState& device) { return m_gate.Pass(device); };
 }
 
 Daemon::~Daemon() { Stop(); }

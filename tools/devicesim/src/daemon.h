@@ -18,6 +18,7 @@
 
 #include "base/listener.h"
 #include "device_state.h"
+#include "gate.h"
 #include "lockdownd.h"
 #include "service.h"
 #include "usbmux_frame.h"
@@ -40,6 +41,9 @@ class Daemon {
   std::shared_ptr<DeviceState> Find(const std::string& udid) const;
 
   std::optional<plistx::Data> PairRecordData(const std::string& udid) const;
+
+  // The gate of the HoldOn fault.
+  Gate& HoldGate() { return m_gate; }
 
   // Stops accepting, closes every connection and unplugs every phone; does
   // not wait. Safe from any thread, a connection's own included.
@@ -74,6 +78,7 @@ class Daemon {
   const std::string m_buid;
   std::map<std::string, ServiceHandler> m_services;
   DaemonHooks m_hooks;
+  Gate m_gate;
   std::string m_network;
   std::string m_address;
 

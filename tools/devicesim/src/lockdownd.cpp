@@ -49,6 +49,7 @@ class LockdownConnection {
       m_hooks.stop();
       return false;
     }
+    if (FaultMatches(faults.holdOn, request) && !m_hooks.hold(m_device)) return false;
     if (faults.delayMillis > 0 && !m_device.SleepFor(std::chrono::milliseconds(faults.delayMillis))) return false;
     if (FaultMatches(faults.hangOn, request) && m_device.Fire("hang", faults.hangTimes)) {
       waitForHostToGiveUp();

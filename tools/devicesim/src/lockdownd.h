@@ -17,6 +17,7 @@ inline constexpr uint16_t kLockdownPort = 62078;
 struct DaemonHooks {
   std::function<void(DeviceState&)> unplug;  // detach the phone
   std::function<void()> stop;                // stop the whole daemon
+  std::function<bool(DeviceState&)> hold;    // wait at the gate; false when unplugged meanwhile
 };
 
 // Runs until the host closes the connection, the phone is unplugged or a

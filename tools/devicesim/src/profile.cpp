@@ -38,6 +38,7 @@ Faults ReadFaults(const plistx::Dictionary& d) {
   f.afcBytesPerSecond = intOf(d, "AFCBytesPerSecond");
   f.hangOn = stringOr(d, "HangOn");
   f.hangTimes = intOf(d, "HangTimes");
+  f.holdOn = stringOr(d, "HoldOn");
   f.wrongReplyOn = stringOr(d, "WrongReplyOn");
   f.wrongReplyTimes = intOf(d, "WrongReplyTimes");
   f.closeMidFrameOn = stringOr(d, "CloseMidFrameOn");

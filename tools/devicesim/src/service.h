@@ -34,6 +34,7 @@ struct Faults {
   int hangTimes = 0;
   int wrongReplyTimes = 0;
   int closeMidFrameTimes = 0;
+  std::string holdOn;        // request that waits, before it is answered, until the simulator's gate opens
   std::string detachOn;      // request after which the device is unplugged (before it is answered)
   std::string stopDaemonOn;  // request after which the whole simulated usbmuxd stops
   bool moverFails = false;   // the crash-report mover hangs up without its "ping"

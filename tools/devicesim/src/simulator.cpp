@@ -42,6 +42,14 @@ base::Status Simulator::SetFaults(const std::string& udid, Faults faults) {
   return base::Ok();
 }
 
+void Simulator::OpenGate() { m_daemon->HoldGate().Open(); }
+
+bool Simulator::WaitForHeld(int count, std::chrono::milliseconds deadline) {
+  return m_daemon->HoldGate().WaitForHeld(count, deadline);
+}
+
+int Simulator::MostHeld() const { return m_daemon->HoldGate().MostHeld(); }
+
 std::string Simulator::BUID() const { return m_daemon->BUID(); }
 
 std::optional<std::vector<uint8_t>> Simulator::StoredPairRecord(const std::string& udid) const {

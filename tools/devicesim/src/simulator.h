@@ -12,6 +12,7 @@
 //   sim.Detach(udid);  sim.Stop();
 #pragma once
 
+#include <chrono>
 #include <memory>
 #include <optional>
 #include <string>
@@ -62,6 +63,14 @@ class Simulator {
   // from then on (service connections see them as they were at connect).
   base::Result<Faults> GetFaults(const std::string& udid) const;
   base::Status SetFaults(const std::string& udid, Faults faults);
+
+  // The gate of the HoldOn fault: requests that match a phone's HoldOn wait
+  // until OpenGate; WaitForHeld waits (up to deadline) until count requests
+  // wait at once and says whether they do; MostHeld is the most that ever
+  // waited at once.
+  void OpenGate();
+  bool WaitForHeld(int count, std::chrono::milliseconds deadline);
+  int MostHeld() const;
 
   // The system BUID that usbmuxd reports.
   std::string BUID() const;
