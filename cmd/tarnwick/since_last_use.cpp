@@ -3,7 +3,7 @@
 #include <charconv>
 #include <optional>
 
-#include "history/from_report.h"
+#include "history/front_end.h"
 #include "history/since_last.h"
 #include "history/store.h"
 #include "history_use.h"
@@ -18,11 +18,7 @@ namespace {
 // the recorded one made again.
 base::Result<history::Inspection> inspectionOf(const InspectOptions& o, history::Store& store,
                                                const inspect::Report& report, const inspect::RawData& raw) {
-  if (o.inspection.empty()) {
-    history::Inspection now = TRY(history::FromReport(report, raw));
-    now.Station = history::LocalStation();
-    return now;
-  }
+  if (o.inspection.empty()) return history::RecordHere(report, raw);
   // The number was read and found when the report's capture was loaded.
   int64_t id = 0;
   std::from_chars(o.inspection.data(), o.inspection.data() + o.inspection.size(), id);
