@@ -7,7 +7,9 @@
 
 #include <cerrno>
 #include <charconv>
+#include <chrono>
 #include <cstring>
+#include <thread>
 #include <unordered_map>
 
 namespace history {
@@ -76,6 +78,22 @@ class SQLiteDatabase final : public Database {
   base::Status exec(const char* sql) {
     if (sqlite3_exec(m_db, sql, nullptr, nullptr, nullptr) != SQLITE_OK) return failure();
     return base::Ok();
+  }
+
+  // Runs sql, trying again while another connection holds the lock it
+  // needs, for as long as the busy time-out. SQLite skips the busy handler
+  // where waiting could deadlock: two connections that both read the file
+  // and then want to write it, as every process does when it first turns a
+  // new file to WAL. One of them gets "database is locked" at once; after a
+  // short pause the other has finished and the file is in WAL already.
+  base::Status execWaitingOutLocks(const char* sql) {
+    const auto giveUpAt = std::chrono::steady_clock::now() + std::chrono::milliseconds(kBusyTimeoutMillis);
+    for (;;) {
+      const int result = sqlite3_exec(m_db, sql, nullptr, nullptr, nullptr);
+      if (result == SQLITE_OK) return base::Ok();
+      if ((result & 0xFF) != SQLITE_BUSY || std::chrono::steady_clock::now() >= giveUpAt) return failure();
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
   }
 
  private:
@@ -188,9 +206,9 @@ base::Result<std::unique_ptr<Database>> OpenSQLite(const std::string& path) {
   }
   auto database = std::make_unique<SQLiteDatabase>(db, path);
   sqlite3_busy_timeout(db, kBusyTimeoutMillis);
-  // Switching to WAL needs a moment's lock of its own: it waits behind the
-  // busy time-out like any writer. The mode then stays with the file.
-  TRY(database->exec("PRAGMA journal_mode=WAL"));
+  // Switching to WAL needs a moment's lock of its own; the mode then stays
+  // with the file.
+  TRY(database->execWaitingOutLocks("PRAGMA journal_mode=WAL"));
   // As PostgreSQL does: a detail row needs its inspection.
   TRY(database->exec("PRAGMA foreign_keys=ON"));
   return std::unique_ptr<Database>(std::move(database));

@@ -4,9 +4,15 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <sqlite3.h>
+
+#include <chrono>
 #include <cstdio>
+#include <filesystem>
+#include <thread>
 
 #include "history/keys.h"
+#include "history/sqlite_database.h"
 #include "store_fixture.h"
 
 namespace history::testing {
@@ -80,6 +86,31 @@ TEST_P(StoreTest, FourProcessesRecordingAtOnceLoseAndDuplicateNothing) {
   EXPECT_EQ(Count(*raw, "SELECT COUNT(*) FROM parts"), int64_t(kProcesses * kEach * sample.Parts.size()));
   EXPECT_EQ(Count(*raw, "SELECT COUNT(*) FROM captures"), kProcesses * kEach);
   EXPECT_EQ(Count(*raw, "SELECT COUNT(*) FROM schema_version"), 1);
+}
+
+// Every process that opens a new file turns it to WAL. While another
+// connection writes the file still in its first mode, SQLite refuses that
+// switch at once instead of waiting (it could deadlock); four processes
+// opening a new store together lost that race now and then. Opening must
+// wait its turn: here the other writer ends after a moment.
+TEST(SQLiteFile, OpeningWaitsForAWriterOfANewFileInsteadOfFailing) {
+  char folderTemplate[] = "/tmp/history-open-XXXXXX";
+  ASSERT_NE(::mkdtemp(folderTemplate), nullptr);
+  const std::string path = std::string(folderTemplate) + "/history.sqlite";
+  sqlite3* writer = nullptr;
+  ASSERT_EQ(sqlite3_open(path.c_str(), &writer), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(writer, "CREATE TABLE other (x); BEGIN IMMEDIATE; INSERT INTO other VALUES (1)", nullptr,
+                         nullptr, nullptr),
+            SQLITE_OK);
+  std::thread finisher([writer] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    sqlite3_exec(writer, "COMMIT", nullptr, nullptr, nullptr);
+  });
+  auto opened = OpenSQLite(path);
+  finisher.join();
+  sqlite3_close(writer);
+  EXPECT_TRUE(opened.ok()) << opened.error().Text();
+  std::filesystem::remove_all(folderTemplate);
 }
 
 }  // namespace
