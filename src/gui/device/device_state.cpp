@@ -276,10 +276,16 @@ void DeviceState::rebuild() {
   }
   m_build = std::stop_source();
   TaskLink link(m_context.poster, m_build.get_token(), this);
-  BuildOrder order{m_lang,    overview ? source : nullptr, at,       report ? m_raw : nullptr, m_time,
-                   m_overview, m_report,                   thread()};
-  order.recorded = m_recorded;
-  order.previous = m_previous;
+  BuildOrder order{.lang = m_lang,
+                   .source = overview ? source : nullptr,
+                   .sourceTime = at,
+                   .raw = report ? m_raw : nullptr,
+                   .rawTime = m_time,
+                   .currentOverview = m_overview,
+                   .currentReport = m_report,
+                   .home = thread(),
+                   .recorded = m_recorded,
+                   .previous = m_previous};
   StartTask([link, order = std::move(order)] {
     auto built = std::make_shared<DeviceBuild>(BuildForScreens(order));
     link.Post([built](DeviceState& d) { d.Built(std::move(*built)); });
