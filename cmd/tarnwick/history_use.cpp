@@ -14,10 +14,6 @@
 
 namespace cli {
 
-std::string HistoryErrorText(const std::string& location, const base::Error& err) {
-  return history::ErrorLine(location, err);
-}
-
 namespace {
 
 base::Error unreadable(const std::string& lang, const std::string& location, const base::Error& err) {
@@ -52,25 +48,6 @@ std::string listingLine(const std::string& lang, const history::Listing& l) {
 }  // namespace
 
 std::string HistoryLocation(const std::string& flag) { return history::ChosenLocation(flag); }
-
-void RecordInspection(const std::string& lang, const std::string& location, const inspect::Report& report,
-                      const inspect::RawData& raw) {
-  const auto warn = [&](const base::Error& err) {
-    const std::string line = history::ErrorLine(location, err);
-    PrintErr(inspect::TerminalSafe(locales::Format(lang, "historyNotRecorded", {{"error", line}})) + "\n");
-  };
-  auto record = history::RecordHere(report, raw);
-  if (!record.ok()) return warn(record.error());
-  auto store = history::Store::Open(location);
-  if (!store.ok()) return warn(store.error());
-  auto recorded = (*store)->Record(*record);
-  if (!recorded.ok()) return warn(recorded.error());
-  const history::Location& where = (*store)->Where();
-  if (where.Kind == history::LocationKind::Server) {
-    PrintErr(inspect::TerminalSafe("· " + locales::Format(lang, "historyRecordedOnServer", {{"store", where.Text()}})) +
-             "\n");
-  }
-}
 
 base::Status ListInspections(const std::string& lang, const std::string& location, const std::string& key) {
   auto store = TRY(open(lang, location));

@@ -1,6 +1,6 @@
-// The command line's use of the inspection history: every live inspection
-// recorded (unless -no-history), the inspections of one device listed, and
-// a recorded inspection's capture loaded to make its report again.
+// The command line's use of the inspection history beside one inspection's
+// own (inspection_history.h): the inspections of one device listed, and a
+// recorded inspection's capture loaded to make its report again.
 #pragma once
 
 #include <string>
@@ -15,20 +15,6 @@ namespace cli {
 // TARNWICK_HISTORY_DB environment variable, else empty for the default
 // file (history::ChosenLocation, which the window uses too).
 std::string HistoryLocation(const std::string& flag);
-
-// A store's error text on one line and without any secret of the location
-// it was opened at. The store leaves them out itself; this also holds for
-// a URL that ends up in an error some other way. The server's messages run
-// over several indented lines, which would show as escapes.
-std::string HistoryErrorText(const std::string& location, const base::Error& err);
-
-// Records one inspection at location. The report has been printed by then
-// and stays the result: when the store cannot be opened or written, a
-// warning on standard error says that the inspection was not recorded and
-// why. A store on a server is named once it has the inspection, since the
-// inspection left this computer.
-void RecordInspection(const std::string& lang, const std::string& location, const inspect::Report& report,
-                      const inspect::RawData& raw);
 
 // Prints one line per recorded inspection of the device with this serial
 // number, IMEI, UDID or ECID, newest first; a note on standard error when

@@ -21,8 +21,8 @@
 #include "inspect/report/mask.h"
 #include "locales/format.h"
 #include "history_use.h"
+#include "inspection_history.h"
 #include "opening.h"
-#include "since_last_use.h"
 #include "output.h"
 
 namespace cli {
@@ -175,11 +175,12 @@ base::Status ReportInspection(const InspectOptions& o, RecordedCapture& obtained
   // kept even when the report cannot be; every failure ends with an error.
   std::vector<base::Status> outcomes{outputs.keepCapture(capture)};
   inspect::Report report = inspect::Analyze(capture.Raw, capture.Time, o.lang, obtained.Name);
-  AddSinceLastInspection(o, report, capture.Raw);
+  InspectionHistory history(o);
+  history.Compare(report, capture.Raw);
   for (base::Status& written : outputs.writeReport(report, capture)) outcomes.push_back(std::move(written));
   // A report from the phone itself (not from a capture) is a new
   // inspection: it is recorded even when its report could not be written.
-  if (obtained.Name.empty() && o.record) RecordInspection(o.lang, o.historyLocation, report, capture.Raw);
+  if (obtained.Name.empty()) history.Record(report, capture.Raw);
   return combined(outcomes);
 }
 

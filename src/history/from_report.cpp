@@ -42,15 +42,20 @@ base::Result<Inspection> FromReport(const inspect::Report& report, const inspect
   Inspection in;
   in.Time = report.Time;
   in.Device = DeviceKeysOf(raw);
-  in.Verdict = report.VerdictCode();
-  in.Counts = countsOf(report);
-  for (const inspect::Check& c : report.Checks) in.Checks.push_back({c.CategoryKey, c.TitleKey, c.Status, c.Value});
+  TakeVerdict(in, report);
   in.Battery = batteryOf(report);
   for (const inspect::PartSerial& part : inspect::currentPartSerials(raw, report.Battery, in.Device.ProductType)) {
     in.Parts.emplace(part.Key, part.Serial);
   }
   in.Capture = TRY(inspect::EncodeCapture(raw, report.Time));
   return in;
+}
+
+void TakeVerdict(Inspection& record, const inspect::Report& report) {
+  record.Verdict = report.VerdictCode();
+  record.Counts = countsOf(report);
+  record.Checks.clear();
+  for (const inspect::Check& c : report.Checks) record.Checks.push_back({c.CategoryKey, c.TitleKey, c.Status, c.Value});
 }
 
 DeviceKeys DeviceKeysOf(const inspect::RawData& raw) {

@@ -21,6 +21,12 @@ namespace history {
 // the capture cannot be encoded.
 base::Result<Inspection> FromReport(const inspect::Report& report, const inspect::RawData& raw);
 
+// Sets the verdict code, the counts and the checks of record from report:
+// what the comparison with the previous inspection (AddSinceLast) adds to
+// a report, so that the record made before it keeps the report as shown
+// without encoding the capture again.
+void TakeVerdict(Inspection& record, const inspect::Report& report);
+
 // The device's keys as lockdown reports them (the ECID in the report's
 // hexadecimal form); empty where a value was not read. Enough to ask the
 // store for a device's earlier inspections before this one is recorded.

@@ -9,9 +9,13 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
@@ -603,6 +607,41 @@ TEST_F(SimulatedPhones, AStoreThatFailsCostsNotTheReportAndIsSaid) {
   EXPECT_EQ(listing.status, 1);
   EXPECT_EQ(listing.err.rfind("Error: Could not read the history: ", 0), 0u) << listing.err;
   EXPECT_EQ(listing.err.find("s3cr"), std::string::npos) << listing.err;
+}
+
+// A server that hangs up is asked once per inspection, not once for the
+// comparison and again for the recording: a server that cannot be reached
+// costs one time-out. Both consequences are still said.
+TEST_F(SimulatedPhones, AFailingServerIsAskedOncePerInspection) {
+  attach(shipped("clean-iphone15"));
+  // Where a server in folder would listen: it takes each connection and
+  // closes it at once.
+  const std::string folder = m_dir + "/server";
+  ASSERT_TRUE(std::filesystem::create_directory(folder));
+  const int listener = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  ASSERT_GE(listener, 0);
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  const std::string socketPath = folder + "/.s.PGSQL.5432";
+  ASSERT_LT(socketPath.size(), sizeof address.sun_path);
+  std::strcpy(address.sun_path, socketPath.c_str());
+  ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+  ASSERT_EQ(::listen(listener, 8), 0);
+  std::atomic<int> connections = 0;
+  std::thread hangingUp([&] {
+    for (int conn; (conn = ::accept(listener, nullptr, nullptr)) >= 0; ::close(conn)) ++connections;
+  });
+
+  const Outcome r = tarnwick({"-report", "-history-db", "postgresql:///shop?host=" + folder});
+  ::shutdown(listener, SHUT_RDWR);
+  hangingUp.join();
+  ::close(listener);
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, readFile(kGolden / "clean-iphone15" / "en.txt"));
+  EXPECT_EQ(connections.load(), 1) << r.err;
+  EXPECT_NE(r.err.find("Warning: this report is not compared with the phone’s last inspection: "), std::string::npos)
+      << r.err;
+  EXPECT_NE(r.err.find("Warning: this inspection was not recorded in the history: "), std::string::npos) << r.err;
 }
 
 // ---- Station mode: every attached phone at once, reports into a folder.

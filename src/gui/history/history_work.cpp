@@ -27,9 +27,7 @@ RecordOutcome LookUpAndRecord(const std::string& location, const inspect::Report
     // verdict and counts, as the command line records it.
     inspect::Report compared = report;
     history::AddSinceLast(compared, *outcome.now, *outcome.before);
-    auto withComparison = history::RecordHere(compared, raw);
-    if (!withComparison.ok()) return fail(withComparison.error());
-    outcome.now = std::move(*withComparison);
+    history::TakeVerdict(*outcome.now, compared);
   }
   auto id = (*store)->Record(*outcome.now);
   if (!id.ok()) return fail(id.error());
