@@ -12,7 +12,6 @@ Rectangle {
     property var check: ({})
     property bool striped: false
     property var mask: text => text
-    property var words: App.texts
     // The width of each of the two value columns; the table computes it so that they are equal.
     property real columnWidth: 0
     property real resultWidth: 84
@@ -79,7 +78,7 @@ Rectangle {
                 objectName: "checkValue"
                 visible: !line.check.hasReadings
                 width: line.columnWidth
-                text: line.check.value !== "" ? line.mask(line.check.value) : line.words.get("valueNotRead")
+                text: line.check.value !== "" ? line.mask(line.check.value) : App.texts.get("valueNotRead")
                 color: line.check.value !== "" ? Theme.text : Theme.mutedText
                 wrapMode: TextEdit.WrapAtWordBoundaryOrAnywhere
             }
@@ -87,7 +86,6 @@ Rectangle {
             ResultCell {
                 width: line.resultWidth
                 status: line.check.status
-                words: line.words
             }
         }
 
