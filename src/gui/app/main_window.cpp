@@ -27,8 +27,6 @@ MainWindow::MainWindow(App& app) {
   m_engine.setProperty("tarnwickApp", QVariant::fromValue(&app));
   m_engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
   m_engine.addImageProvider(QStringLiteral("icon"), new IconProvider);  // the engine owns it
-  // Set before the window loads, which would otherwise install Qt's own.
-  m_engine.setIncubationController(&m_incubation);
 }
 
 MainWindow::~MainWindow() {

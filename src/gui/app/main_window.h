@@ -7,7 +7,6 @@
 
 #include "base/result.h"
 #include "gui/app/app.h"
-#include "gui/app/incubation.h"
 
 class QQuickWindow;
 
@@ -27,7 +26,6 @@ class MainWindow {
   QQmlApplicationEngine& Engine() { return m_engine; }
 
  private:
-  ScreenIncubation m_incubation;  // before the engine: it outlives the engine's use of it
   QQmlApplicationEngine m_engine;
 };
 
