@@ -129,7 +129,9 @@ class OverviewDialogsTest : public QObject {
       for (const char* lang : {"de", "zh-Hans", "en"}) {
         app().setLanguage(lang);
         runLoop(150);
-        QVERIFY2(IsOpen(window(), c.name), c.name);
+        // The overview in the new language comes from the background: on a
+        // busy machine its screen, and the dialog on it, may take longer.
+        QVERIFY2(WaitFor([&] { return IsOpen(window(), c.name); }), c.name);
       }
       (app().*c.open)(false);
       runLoop(50);
