@@ -178,9 +178,10 @@ base::Status ReportInspection(const InspectOptions& o, RecordedCapture& obtained
   InspectionHistory history(o);
   history.Compare(report, capture.Raw);
   for (base::Status& written : outputs.writeReport(report, capture)) outcomes.push_back(std::move(written));
-  // A report from the phone itself (not from a capture) is a new
-  // inspection: it is recorded even when its report could not be written.
-  if (obtained.Name.empty()) history.Record(report, capture.Raw);
+  // A report from the phone itself (not from a capture or the history) is
+  // a new inspection: it is recorded even when its report could not be
+  // written. Record leaves the others alone.
+  history.Record(report, capture.Raw);
   return combined(outcomes);
 }
 
