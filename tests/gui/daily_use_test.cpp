@@ -1,6 +1,8 @@
 // The window as a daily tool: a report that stays after its phone is
 // unplugged, a phone pulled in the middle of an inspection, a new phone
 // shown or marked new, the language kept across a restart, and the keys.
+#include <algorithm>
+
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QSignalSpy>
@@ -123,9 +125,15 @@ class DailyUseTest : public QObject {
     QVERIFY(d);
     QVERIFY(attached(Phone("repaired-iphone8")));
     QCOMPARE(m_h.app().current(), d);
+    // The reads run side by side, so a step can be shown for a moment only:
+    // the recorder sees each one, however briefly it stood.
+    Recorder record(d);
     d->inspect();
     const QString diagnostics = QString::fromStdString(inspect::StepText(inspect::Step::Diagnostics, "en"));
-    QVERIFY(WaitFor([&] { return d->step() == diagnostics; }));
+    QVERIFY(WaitFor([&] {
+      const std::vector<QString> steps = record.Steps();
+      return std::find(steps.begin(), steps.end(), diagnostics) != steps.end();
+    }));
     QVERIFY(m_h.sim().Detach(udid));
     QVERIFY(m_h.WaitPhase(udid, DeviceState::Report));
     QCOMPARE(m_h.app().current(), d);
