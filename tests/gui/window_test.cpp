@@ -1,6 +1,7 @@
 // The window as a whole: it loads, shows device texts as plain text,
 // follows the language, and refuses to start without a display; and the
 // pieces under it: queued posting, catalogue texts for QML, languages.
+#include <chrono>
 #include <functional>
 
 #include <QEventLoop>
@@ -15,6 +16,7 @@
 #include <QTimer>
 
 #include <thread>
+#include <vector>
 
 #include "gui/common/languages.h"
 #include "gui/app/main_window.h"
@@ -195,6 +197,29 @@ class WindowTest : public QObject {
     QVERIFY(!poster->Post([&] { ran = nullptr; }));
     QCoreApplication::processEvents();
     QVERIFY(ran != nullptr);
+  }
+
+  // A burst of posted calls (twenty phones announced at once) runs in the
+  // order posted but over several turns of the event loop, so that what the
+  // loop has waiting (drawing, input) gets its turn between them.
+  void aBurstOfPostedCallsLeavesTheLoopTurnsBetween() {
+    QObject target;
+    auto poster = std::make_shared<Poster>(&target);
+    constexpr int kCalls = 20;
+    std::vector<int> order;
+    for (int i = 0; i < kCalls; ++i) {
+      QVERIFY(poster->Post([&order, i] {
+        order.push_back(i);
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+      }));
+    }
+    int doneWhenTheLoopTurned = -1;
+    QMetaObject::invokeMethod(
+        &target, [&] { doneWhenTheLoopTurned = int(order.size()); }, Qt::QueuedConnection);
+    QVERIFY(WaitFor([&] { return order.size() == size_t(kCalls); }));
+    QVERIFY2(doneWhenTheLoopTurned > 0 && doneWhenTheLoopTurned < kCalls,
+             qPrintable(QString::number(doneWhenTheLoopTurned)));
+    for (int i = 0; i < kCalls; ++i) QCOMPARE(order[size_t(i)], i);
   }
 
   // The program itself, asked to quit (as Ctrl-C does) while a pairing
