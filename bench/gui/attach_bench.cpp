@@ -21,16 +21,20 @@
 
 #include <sys/resource.h>
 #include <time.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <thread>
 
 #include "gui/app/app.h"
 #include "gui/app/main_window.h"
+#include "gui/common/tasks.h"
 #include "profile.h"
 #include "realistic_timing.h"
 #include "simulator.h"
@@ -177,8 +181,19 @@ int main(int argc, char** argv) {
 
   std::string dir = std::filesystem::temp_directory_path() / "gui-bench-XXXXXX";
   if (mkdtemp(dir.data()) == nullptr) return 1;
+  // The simulated phones stand for phones with processors of their own;
+  // here they share this computer's cores with the window, so the simulator
+  // (its threads inherit this) runs at the lower priority the window gives
+  // its own background work, not at the interface thread's.
   devicesim::Simulator sim;
-  if (!sim.Start("unix:" + dir + "/usbmuxd.sock").ok()) return 1;
+  bool started = false;
+  std::thread([&] {
+    errno = 0;
+    const int now = getpriority(PRIO_PROCESS, 0);
+    if (errno == 0) setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), now + gui::kTaskNiceness);
+    started = sim.Start("unix:" + dir + "/usbmuxd.sock").ok();
+  }).join();
+  if (!started) return 1;
   setenv("USBMUXD_SOCKET_ADDRESS", sim.Address().c_str(), 1);
   // A computer that never paired a phone: the first pairing makes the
   // host identity, the others reuse it.

@@ -24,13 +24,12 @@ Counter& counter() {
 }
 
 // Background work (key generation, parsing) runs at a lower priority than
-// the interface thread, so that with many phones at once on few cores the
-// window still answers at once. Linux gives each thread its own nice value.
+// the interface thread. Linux gives each thread its own nice value, and
+// threads a task starts inherit it.
 void yieldToInterface() {
-  constexpr int kNicer = 5;
   errno = 0;
   const int now = getpriority(PRIO_PROCESS, 0);
-  if (errno == 0) setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), now + kNicer);
+  if (errno == 0) setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), now + kTaskNiceness);
 }
 
 }  // namespace

@@ -17,6 +17,12 @@ struct Timings {
   std::chrono::milliseconds pairingRetry{1500}; // the user has yet to answer: ask again after
 };
 
+// How much lower than the interface thread's the priority of every task
+// is (a nice value added). Inspections of many phones at once on a few
+// cores then take what the interface thread leaves, and the window still
+// answers at once; alone on the computer they run as fast as before.
+inline constexpr int kTaskNiceness = 10;
+
 // Runs task on a new detached thread, counted in RunningTasks() until it
 // returns.
 void StartTask(std::function<void()> task);
