@@ -1,5 +1,7 @@
 #include "gui/device/device_state.h"
 
+#include <QPointer>
+
 #include <algorithm>
 
 #include "gui/device/device_build.h"
@@ -142,8 +144,17 @@ void DeviceState::Cancel() { m_task.request_stop(); }
 void DeviceState::SetLanguage(const std::string& lang) {
   if (lang == m_lang) return;
   m_lang = lang;
-  rebuild();
-  emit changed();
+  // Its texts and screens are made anew a turn later: a language switch
+  // then reaches twenty phones over several turns of the event loop, not
+  // in the one that changes the window's own words.
+  if (m_languageFollows) return;
+  m_languageFollows = true;
+  m_context.poster->Post([self = QPointer<DeviceState>(this)] {
+    if (!self) return;
+    self->m_languageFollows = false;
+    self->rebuild();
+    emit self->changed();
+  });
 }
 
 bool DeviceState::canRetry() const {

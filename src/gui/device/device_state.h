@@ -205,6 +205,7 @@ class DeviceState : public QObject {
   // Told to the running inspection when the phone is unplugged.
   std::shared_ptr<std::atomic<bool>> m_unplugged;
   std::string m_lang;
+  bool m_languageFollows = false;  // a rebuild in m_lang is posted
   Context m_context;
   std::stop_source m_task;
   std::stop_source m_build;                  // the build of the overview and report under way
