@@ -126,6 +126,7 @@ ReportObject::ReportObject(std::shared_ptr<const inspect::Report> report, QObjec
     : QObject(parent),
       m_report(std::move(report)),
       m_masker(inspect::MaskerFor(*m_report)),
+      m_texts(new Texts(m_report->Lang, this)),
       m_counts(countsOf(*m_report)),
       m_facts(factsOf(*m_report)),
       m_issues(issuesOf(*m_report)),

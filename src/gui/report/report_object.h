@@ -16,6 +16,7 @@
 
 #include <memory>
 
+#include "gui/common/texts.h"
 #include "inspect/report/mask.h"
 #include "inspect/checks/report.h"
 
@@ -26,6 +27,11 @@ class ReportObject : public QObject {
   QML_ELEMENT
   QML_UNCREATABLE("Reports come from DeviceState.report")
   Q_PROPERTY(QString lang READ lang CONSTANT)
+  // Catalogue words in the report's language (texts.get(key), as
+  // App.texts): the screen made for this report says everything in one
+  // language, and a language switch leaves it alone until the report in the
+  // new language replaces it.
+  Q_PROPERTY(gui::Texts* texts READ texts CONSTANT)
   // The summary's marketing name and capacity, joined by " · ".
   Q_PROPERTY(QString title READ title CONSTANT)
   Q_PROPERTY(QString serial READ serial CONSTANT)
@@ -75,6 +81,8 @@ class ReportObject : public QObject {
   QStringList errors() const;
   QStringList identifiers() const;
 
+  Texts* texts() const { return m_texts; }
+
   // text with the report's identifiers masked when hide is set, else text.
   Q_INVOKABLE QString mask(const QString& text, bool hide) const;
 
@@ -84,6 +92,7 @@ class ReportObject : public QObject {
  private:
   std::shared_ptr<const inspect::Report> m_report;
   inspect::IDMasker m_masker;
+  Texts* m_texts;  // a child: it moves to the interface thread with this
   QVariantList m_counts;
   QVariantList m_facts;
   QVariantList m_issues;

@@ -12,6 +12,7 @@ Rectangle {
     property var check: ({})
     property bool striped: false
     property var mask: text => text
+    property var words: App.texts
     // The width of each of the two value columns; the table computes it so that they are equal.
     property real columnWidth: 0
     property real resultWidth: 84
@@ -78,7 +79,7 @@ Rectangle {
                 objectName: "checkValue"
                 visible: !line.check.hasReadings
                 width: line.columnWidth
-                text: line.check.value !== "" ? line.mask(line.check.value) : App.texts.get("valueNotRead")
+                text: line.check.value !== "" ? line.mask(line.check.value) : line.words.get("valueNotRead")
                 color: line.check.value !== "" ? Theme.text : Theme.mutedText
                 wrapMode: TextEdit.WrapAtWordBoundaryOrAnywhere
             }
@@ -86,6 +87,7 @@ Rectangle {
             ResultCell {
                 width: line.resultWidth
                 status: line.check.status
+                words: line.words
             }
         }
 

@@ -10,13 +10,15 @@ Card {
 
     property var report: null
     property var mask: text => text
+    // Words in the report's language.
+    readonly property var words: report ? report.texts : App.texts
 
     readonly property real innerWidth: width - 2 * horizontalPadding
     // The result column: 84, or wider where a status label needs it ("Unbekannt").
     readonly property real resultWidth: {
         let widest = 0
         for (const status of ["pass", "info", "warn", "fail", "unknown"])
-            widest = Math.max(widest, Math.ceil(metrics.advanceWidth(App.texts.get(StatusLook.labelKey(status)))) + 1)
+            widest = Math.max(widest, Math.ceil(metrics.advanceWidth(table.words.get(StatusLook.labelKey(status)))) + 1)
         return Math.max(84, 14 + 6 + widest)
     }
     // Check (140) and result columns, three gaps of 12 and the line's own padding of 12 a side.
@@ -52,7 +54,7 @@ Card {
             Label {
                 required property var modelData
                 width: modelData.width
-                text: App.texts.get(modelData.key)
+                text: table.words.get(modelData.key)
                 textFormat: Text.PlainText
                 font.pixelSize: 12
                 font.bold: true
@@ -98,6 +100,7 @@ Card {
                         required property var modelData
                         required property int index
                         objectName: category.modelData.name + "/" + modelData.title
+                        words: table.words
                         width: category.width
                         check: modelData
                         striped: index % 2 === 0

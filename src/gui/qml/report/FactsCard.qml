@@ -10,6 +10,8 @@ Card {
     id: card
 
     property var report: null
+    // Words in the report's language.
+    readonly property var words: report ? report.texts : App.texts
     property var mask: text => text
     property int columns: 1
     // The label column: 76, or as wide as the longest word of a label (up to 128), so that words such
@@ -17,7 +19,7 @@ Card {
     readonly property real labelWidth: {
         let widest = 0
         for (const fact of facts) {
-            for (const word of App.texts.get(fact.key).split(/\s+/))
+            for (const word of card.words.get(fact.key).split(/\s+/))
                 widest = Math.max(widest, Math.ceil(metrics.advanceWidth(word)) + 1)
         }
         return Math.min(128, Math.max(76, widest))
@@ -40,7 +42,7 @@ Card {
         id: title
         Layout.fillWidth: true
         Layout.bottomMargin: 4
-        text: App.texts.get("reportFactsTitle")
+        text: card.words.get("reportFactsTitle")
         textFormat: Text.PlainText
         font.pixelSize: 13
         font.bold: true
@@ -67,7 +69,7 @@ Card {
 
                 Label {
                     width: card.labelWidth
-                    text: App.texts.get(modelData.key)
+                    text: card.words.get(modelData.key)
                     textFormat: Text.PlainText
                     font.pixelSize: 12
                     color: Theme.mutedText

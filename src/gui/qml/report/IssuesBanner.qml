@@ -10,6 +10,8 @@ Rectangle {
     id: banner
 
     property var report: null
+    // Words in the report's language.
+    readonly property var words: report ? report.texts : App.texts
     property var mask: text => text
     readonly property string status: report ? report.verdictStatus : "unknown"
     readonly property color tone: Theme.statusColor(StatusLook.tone(status))
@@ -72,7 +74,7 @@ Rectangle {
                         text: banner.mask(modelData.headline)
                         textFormat: Text.PlainText
                         font.pixelSize: 13
-                        font.weight: Theme.semiBoldFor(App.lang)
+                        font.weight: Theme.semiBoldFor(banner.report ? banner.report.lang : App.lang)
                         color: Theme.statusColor(StatusLook.tone(modelData.status))
                         wrapMode: Text.Wrap
                     }
@@ -82,7 +84,7 @@ Rectangle {
             Label {
                 objectName: "issuesTotal"
                 visible: banner.issues.length > 3
-                text: App.texts.get("issuesTotal", {count: banner.issues.length})
+                text: banner.words.get("issuesTotal", {count: banner.issues.length})
                 textFormat: Text.PlainText
                 font.pixelSize: 13
                 color: Theme.mutedText
@@ -101,7 +103,7 @@ Rectangle {
                 text: banner.report ? banner.report.verdictText : ""
                 textFormat: Text.PlainText
                 font.pixelSize: 13
-                font.weight: Theme.semiBoldFor(App.lang)
+                font.weight: Theme.semiBoldFor(banner.report ? banner.report.lang : App.lang)
                 color: banner.tone
                 wrapMode: Text.Wrap
             }

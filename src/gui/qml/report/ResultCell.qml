@@ -7,6 +7,7 @@ Row {
     id: cell
 
     property string status: "unknown"
+    property var words: App.texts
 
     width: 84
     spacing: 6
@@ -22,7 +23,7 @@ Row {
         id: label
         objectName: "result"
         width: cell.width - 14 - cell.spacing
-        text: App.texts.get(StatusLook.labelKey(cell.status))
+        text: cell.words.get(StatusLook.labelKey(cell.status))
         textFormat: Text.PlainText
         font.pixelSize: 13
         color: Theme.statusColor(StatusLook.tone(cell.status))

@@ -9,6 +9,8 @@ Card {
     id: card
 
     property var report: null
+    // Words in the report's language.
+    readonly property var words: report ? report.texts : App.texts
     readonly property string status: report ? report.verdictStatus : "unknown"
 
     topPadding: 16
@@ -53,13 +55,13 @@ Card {
             Label {
                 required property var modelData
                 objectName: "count-" + modelData.status
-                text: App.texts.get("statusCount", {
-                    status: App.texts.get(StatusLook.labelKey(modelData.status)),
+                text: card.words.get("statusCount", {
+                    status: card.words.get(StatusLook.labelKey(modelData.status)),
                     count: modelData.count
                 })
                 textFormat: Text.PlainText
                 font.pixelSize: 12
-                font.weight: Theme.semiBoldFor(App.lang)
+                font.weight: Theme.semiBoldFor(card.report ? card.report.lang : App.lang)
                 color: Theme.statusColor(StatusLook.tone(modelData.status))
             }
         }
