@@ -44,8 +44,9 @@ Rectangle {
             made.device.keep(made.content)
     }
 
+    // A device closed in the meantime has let go of everything itself, and its methods went with it.
     function letGo(made) {
-        if (made.device && made.content)
+        if (made.device && made.content && typeof made.device.letGo === "function")
             made.device.letGo(made.content)
     }
 
