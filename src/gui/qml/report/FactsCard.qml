@@ -25,7 +25,7 @@ Card {
         return Math.min(128, Math.max(76, widest))
     }
     readonly property var facts: report ? report.facts : []
-    readonly property real cellWidth: (grid.width - (columns - 1) * grid.columnSpacing) / columns
+    readonly property real cellWidth: Math.max(0, (grid.width - (columns - 1) * grid.columnSpacing) / columns)
 
     topPadding: 14
     bottomPadding: 14
@@ -50,9 +50,12 @@ Card {
         wrapMode: Text.Wrap
     }
 
+    // The cells take their width from the grid's, so the grid's own implicit width must not reach the
+    // layouts around it: the card's width would then follow the grid and the grid the card, without end.
     Grid {
         id: grid
         Layout.fillWidth: true
+        Layout.preferredWidth: 0
         columns: card.columns
         columnSpacing: 24
         rowSpacing: 4

@@ -39,10 +39,13 @@ Rectangle {
             size: 18
         }
 
+        // The headlines take their width from the flow's, so the flow's own implicit width must not reach
+        // the layouts around it (they would resize each other, as in the facts card's grid).
         Flow {
             id: flow
             Layout.fillWidth: true
             Layout.minimumWidth: 0
+            Layout.preferredWidth: 0
             spacing: 6
 
             Repeater {
