@@ -59,21 +59,31 @@ base::Result<std::string> save(const InspectOptions& o, const inspect::Capture& 
               saved.error());
 }
 
-// Whether -save can write its file, asked before the phone is read for
-// half a minute: the folder exists, is a folder and may be written to, and
-// the path is not a folder itself. The writing is the capture writer's.
-base::Status checkSaveTarget(const InspectOptions& o) {
-  const std::string& path = o.savePath;
+// The messages that say why a file cannot be written where it was asked for.
+struct targetMessages {
+  const char* pathIsFolder;
+  const char* folderMissing;
+  const char* folderNotFolder;
+  const char* folderReadOnly;
+};
+constexpr targetMessages kCaptureTarget{"capturePathIsFolder", "captureFolderMissing", "captureFolderNotFolder",
+                                        "captureFolderReadOnly"};
+constexpr targetMessages kPdfTarget{"pdfPathIsFolder", "pdfFolderMissing", "pdfFolderNotFolder", "pdfFolderReadOnly"};
+
+// Whether a file can be written at path, asked before the phone is read
+// for half a minute: the folder exists, is a folder and may be written to,
+// and the path is not a folder itself. The writing is the file writer's.
+base::Status checkTarget(const std::string& path, const std::string& lang, const targetMessages& say) {
   std::string folder = std::filesystem::path(path).parent_path().string();
   if (folder.empty()) folder = ".";
   const auto refuse = [&](const char* key) {
-    return base::Error(locales::Format(o.lang, key, {{"path", path}, {"folder", folder}}));
+    return base::Error(locales::Format(lang, key, {{"path", path}, {"folder", folder}}));
   };
   struct stat st{};
-  if (::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return refuse("capturePathIsFolder");
-  if (::stat(folder.c_str(), &st) != 0) return refuse(errno == ENOTDIR ? "captureFolderNotFolder" : "captureFolderMissing");
-  if (!S_ISDIR(st.st_mode)) return refuse("captureFolderNotFolder");
-  if (::access(folder.c_str(), W_OK | X_OK) != 0) return refuse("captureFolderReadOnly");
+  if (::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return refuse(say.pathIsFolder);
+  if (::stat(folder.c_str(), &st) != 0) return refuse(errno == ENOTDIR ? say.folderNotFolder : say.folderMissing);
+  if (!S_ISDIR(st.st_mode)) return refuse(say.folderNotFolder);
+  if (::access(folder.c_str(), W_OK | X_OK) != 0) return refuse(say.folderReadOnly);
   return base::Ok();
 }
 
@@ -186,7 +196,8 @@ base::Status ReportInspection(const InspectOptions& o, RecordedCapture& obtained
 }
 
 base::Status cli(const InspectOptions& o) {
-  if (!o.savePath.empty()) TRY(checkSaveTarget(o));
+  if (!o.savePath.empty()) TRY(checkTarget(o.savePath, o.lang, kCaptureTarget));
+  if (!o.pdfPath.empty()) TRY(checkTarget(o.pdfPath, o.lang, kPdfTarget));
   RecordedCapture obtained = TRY(obtain(o));
   const InspectionOutputs outputs{
       [&](inspect::Capture& capture) { return keepCapture(o, capture); },

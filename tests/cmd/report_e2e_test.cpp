@@ -1016,7 +1016,7 @@ TEST_F(SavedPhone, UnmatchedLanguageReportsAsEnglish) {
   }
 }
 
-TEST_F(SavedPhone, CapturesThatCannotBeReadOrWrittenAreSaid) {
+TEST_F(SavedPhone, FilesThatCannotBeReadOrWrittenAreSaid) {
   const std::string bytes = readFile(m_capture);
   const std::string cut = m_dir + "/cut.capture", other = m_dir + "/other.txt";
   writeFile(cut, bytes.substr(0, bytes.size() - 40));
@@ -1036,6 +1036,11 @@ TEST_F(SavedPhone, CapturesThatCannotBeReadOrWrittenAreSaid) {
        false},
       {{"-report", "-load", m_capture, "-save", missingDir}, 1,
        "Error: Cannot write the capture " + missingDir + ": the folder " + m_dir + "/no/such/dir does not exist\n",
+       false},
+      {{"-report", "-load", m_capture, "-pdf", missingDir + ".pdf"}, 1,
+       "Error: Cannot write the PDF " + missingDir + ".pdf: the folder " + m_dir + "/no/such/dir does not exist\n",
+       false},
+      {{"-json", "-load", m_capture, "-pdf", m_dir}, 1, "Error: Cannot write the PDF " + m_dir + ": it is a folder\n",
        false},
       {{"-load", m_capture}, 2, "-save, -load and -pdf work only together with -report or -json\nUsage of tarnwick:\n",
        false},
