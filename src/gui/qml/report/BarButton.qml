@@ -32,6 +32,8 @@ Button {
 
     contentItem: RowLayout {
         spacing: 6
+        // A button that cannot be used now (inspecting again a phone that was unplugged) looks it.
+        opacity: button.enabled ? 1 : 0.4
 
         Icon {
             Layout.alignment: Qt.AlignVCenter
@@ -65,6 +67,7 @@ Button {
     }
 
     HoverHandler {
+        enabled: button.enabled
         cursorShape: Qt.PointingHandCursor
     }
 
