@@ -155,6 +155,21 @@ class WindowTest : public QObject {
     QVERIFY(runLoopUntil(onlyCurrent));
   }
 
+  // Qt Quick's save dialog labels its fields itself: the window gives it
+  // the catalogue's words in its language, and leaves Qt's other words be.
+  void qtsOwnDialogWordsFollowTheLanguage() {
+    MainWindow window(m_h.app());
+    QVERIFY(window.Load().ok());
+    const auto said = [](const char* source) { return QCoreApplication::translate("FileDialog", source); };
+    QCOMPARE(said("File name"), QString("File name"));
+    m_h.app().setLanguage("de");
+    QCOMPARE(said("File name"), QString("Dateiname"));
+    m_h.app().setLanguage("zh-Hans");
+    QCOMPARE(said("Filter"), QString::fromStdString(locales::Format("zh-Hans", "saveDialogFormat")));
+    QCOMPARE(QCoreApplication::translate("FontDialog", "Filter"), QString("Filter"));
+    QCOMPARE(QCoreApplication::translate("FileDialog", "Open"), QString("Open"));
+  }
+
   void textsFormatCatalogueMessagesForQml() {
     MainWindow window(m_h.app());
     QVERIFY(window.Load().ok());

@@ -21,15 +21,18 @@ void SetProgramIdentity() {
   QGuiApplication::setDesktopFileName("tarnwick");
 }
 
-MainWindow::MainWindow(App& app) {
+MainWindow::MainWindow(App& app) : m_words([&app] { return app.lang().toStdString(); }) {
   static std::once_flag registered;
   std::call_once(registered, [] { qml_register_types_Tarnwick(); });
   m_engine.setProperty("tarnwickApp", QVariant::fromValue(&app));
   m_engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
   m_engine.addImageProvider(QStringLiteral("icon"), new IconProvider);  // the engine owns it
+  QCoreApplication::installTranslator(&m_words);
+  QObject::connect(&app, &App::langChanged, &m_engine, &QQmlEngine::retranslate);
 }
 
 MainWindow::~MainWindow() {
+  QCoreApplication::removeTranslator(&m_words);
   // A screen still being made in the background is finished first: the
   // engine would complain about it on the way out.
   if (QQmlIncubationController* incubation = m_engine.incubationController()) {

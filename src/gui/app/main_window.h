@@ -1,4 +1,5 @@
-// The window itself: a QML engine bound to one App, showing qml/main/Main.qml.
+// The window itself: a QML engine bound to one App, showing qml/main/Main.qml,
+// with Qt's own dialog words in the App's language.
 // Run() uses it, and so do the tests and the screenshot tool, each with an
 // App of their own.
 #pragma once
@@ -7,6 +8,7 @@
 
 #include "base/result.h"
 #include "gui/app/app.h"
+#include "gui/app/qt_words.h"
 
 class QQuickWindow;
 
@@ -26,6 +28,7 @@ class MainWindow {
   QQmlApplicationEngine& Engine() { return m_engine; }
 
  private:
+  QtWords m_words;
   QQmlApplicationEngine m_engine;
 };
 
