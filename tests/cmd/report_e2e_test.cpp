@@ -343,15 +343,15 @@ TEST_F(PdfReports, DeviceTextIsPrintedAsItsCharacters) {
   EXPECT_TRUE(holds(pdf, "<b>Bold</b> <i>x</i> &amp; <script>alert(1)</script>\\n[Pass] Off\\u202e")) << pdf.text;
 }
 
-// A PDF that cannot be written is said, after the report has been printed;
-// -pdf alone is a flag error.
+// A PDF whose folder is missing is said before the phone is read, so that a
+// mistyped path costs no inspection; -pdf alone is a flag error.
 TEST_F(PdfReports, APdfThatCannotBeWrittenIsSaid) {
   attach(shipped("clean-iphone15"));
   const std::string path = m_dir + "/no/such/dir/r.pdf";
   const Outcome r = headless({"-report", "-pdf", path});
   EXPECT_EQ(r.status, 1);
-  EXPECT_NE(r.out.find("iPhone Inspection Report"), std::string::npos);
-  EXPECT_NE(r.err.find("Error: Could not write the PDF " + path + ": open " + path), std::string::npos) << r.err;
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(r.err, "Error: Cannot write the PDF " + path + ": the folder " + m_dir + "/no/such/dir does not exist\n");
   const Outcome alone = headless({"-pdf", m_dir + "/r.pdf"});
   EXPECT_EQ(alone.status, 2);
   EXPECT_FALSE(fs::exists(m_dir + "/r.pdf"));

@@ -43,7 +43,7 @@ TEST(Format, LanguagesStartWithEnglish) {
 // English, whatever the message.
 TEST(Format, UnsupportedTagsFallBackToEnglish) {
   const std::vector<std::string> keys = englishKeys();
-  ASSERT_EQ(keys.size(), 658u);
+  ASSERT_EQ(keys.size(), 664u);
   for (const std::string lang : {"fr", "", "not a tag", "x-private", "und"}) {
     for (const std::string& key : keys) {
       ASSERT_EQ(Format(lang, key), Format("en", key)) << "lang " << lang << ", key " << key;
