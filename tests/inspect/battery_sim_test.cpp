@@ -139,7 +139,9 @@ TEST_F(BatterySimTest, EachPhoneTellsItsBatteryStoryAndNothingElseAlarms) {
       seen[c.Title] = true;
       EXPECT_EQ(c.Status, want->second.status) << c.Title;
       EXPECT_EQ(c.Value, want->second.value) << c.Title;
-      if (!want->second.detail.empty()) EXPECT_EQ(c.Detail, want->second.detail) << c.Title;
+      if (!want->second.detail.empty()) {
+        EXPECT_EQ(c.Detail, want->second.detail) << c.Title;
+      }
     }
     for (const auto& [title, _] : phone.checks) EXPECT_TRUE(seen[title]) << "no check " << title;
   }
@@ -158,8 +160,9 @@ TEST_F(BatterySimTest, GradesHoldInEveryLanguage) {
       ASSERT_EQ(other.Checks.size(), en.Checks.size()) << lang;
       for (size_t i = 0; i < en.Checks.size(); ++i) {
         EXPECT_EQ(other.Checks[i].Status, en.Checks[i].Status) << lang << " " << en.Checks[i].Title;
-        if (en.Checks[i].Category == "Battery" && !en.Checks[i].Detail.empty())
+        if (en.Checks[i].Category == "Battery" && !en.Checks[i].Detail.empty()) {
           EXPECT_NE(other.Checks[i].Detail, en.Checks[i].Detail);
+        }
       }
     }
   }

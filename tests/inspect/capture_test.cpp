@@ -258,7 +258,9 @@ TEST(Capture, BlobBombIsRefusedWithinBoundedMemory) {
   EXPECT_TRUE(base::Is(refused.error(), ErrCaptureDamaged)) << refused.error().Text();
   EXPECT_NE(refused.error().Text().find("expands far beyond its own size"), std::string::npos);
   auto small = DecodeCapture(blobBomb(64));  // the same shape, small, is no bomb
-  if (!small.ok()) EXPECT_EQ(small.error().Text().find("expands"), std::string::npos) << small.error().Text();
+  if (!small.ok()) {
+    EXPECT_EQ(small.error().Text().find("expands"), std::string::npos) << small.error().Text();
+  }
 
   // Above the limit, a file is no capture, whatever it holds.
   const std::string big = ::testing::TempDir() + "/big.capture";

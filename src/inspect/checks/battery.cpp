@@ -115,7 +115,10 @@ void analysis::battery() {
   std::optional<Battery> b = parseBattery(raw);
   // A phone whose live sources stayed silent may still have logged its
   // battery: the log's health and cycles are worth a battery of their own.
-  if (!b && logHasBattery(raw)) b = Battery{.Present = true};
+  if (!b && logHasBattery(raw)) {
+    b.emplace();
+    b->Present = true;
+  }
   if (b) {
     b->identify(lang, now, deviceMade());
     mergeAnalytics(*b, raw, lang);
