@@ -1,6 +1,8 @@
 #include "gui_fixture.h"
 
+#include <QSettings>
 #include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <chrono>
@@ -82,6 +84,15 @@ bool Recorder::Saw(int phase) const {
 
 Harness::~Harness() { End(); }
 
+// The test programs run side by side, and each saves the window's settings
+// (recording on at every Begin): in the one settings file of test mode, one
+// program's save changed what another had just saved and read back. Each
+// program keeps them in a folder of its own, for as long as it runs.
+void UseSettingsOfThisProgram() {
+  static QTemporaryDir folder;  // removed when the program ends
+  QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, folder.path());
+}
+
 bool Harness::Begin(const std::string& lang, Timings timings) {
   char tmpl[] = "/tmp/gui-sim-XXXXXX";
   if (mkdtemp(tmpl) == nullptr) return false;
@@ -95,6 +106,7 @@ bool Harness::Begin(const std::string& lang, Timings timings) {
   setenv("USBMUXD_SOCKET_ADDRESS", m_sim->Address().c_str(), 1);
   setenv("XDG_DATA_HOME", m_dir.c_str(), 1);  // the host identity stays out of the user's home
   QStandardPaths::setTestModeEnabled(true);  // the window's settings stay out of the user's
+  UseSettingsOfThisProgram();
   SetProgramIdentity();
   // Inspections are recorded in the test's folder, never in the user's history.
   setenv("XDG_DATA_HOME", (m_dir + "/data").c_str(), 1);

@@ -36,6 +36,10 @@ void SetPairing(devicesim::Profile& phone, const std::string& state, int times);
 // Sets a value of the phone's root lockdown domain.
 void SetRootValue(devicesim::Profile& phone, const std::string& key, plistx::Value value);
 
+// Keeps the window's settings of this test program apart from those of the
+// others that run beside it (Harness::Begin does it).
+void UseSettingsOfThisProgram();
+
 // Runs the event loop until done() holds; false after a minute (a hang
 // guard, not a measure of speed).
 bool WaitFor(const std::function<bool()>& done);
