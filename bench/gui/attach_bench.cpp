@@ -21,10 +21,8 @@
 
 #include <sys/resource.h>
 #include <time.h>
-#include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -188,9 +186,7 @@ int main(int argc, char** argv) {
   devicesim::Simulator sim;
   bool started = false;
   std::thread([&] {
-    errno = 0;
-    const int now = getpriority(PRIO_PROCESS, 0);
-    if (errno == 0) setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), now + gui::kTaskNiceness);
+    gui::YieldToInterface();
     started = sim.Start("unix:" + dir + "/usbmuxd.sock").ok();
   }).join();
   if (!started) return 1;

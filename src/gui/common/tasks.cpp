@@ -23,16 +23,15 @@ Counter& counter() {
   return *c;
 }
 
-// Background work (key generation, parsing) runs at a lower priority than
-// the interface thread. Linux gives each thread its own nice value, and
-// threads a task starts inherit it.
-void yieldToInterface() {
+}  // namespace
+
+// Linux gives each thread its own nice value, and threads started from it
+// inherit it.
+void YieldToInterface() {
   errno = 0;
   const int now = getpriority(PRIO_PROCESS, 0);
   if (errno == 0) setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), now + kTaskNiceness);
 }
-
-}  // namespace
 
 void StartTask(std::function<void()> task) {
   Counter& c = counter();
@@ -41,7 +40,7 @@ void StartTask(std::function<void()> task) {
     ++c.running;
   }
   std::thread([task = std::move(task), &c]() mutable {
-    yieldToInterface();
+    YieldToInterface();
     task();
     task = nullptr;  // what it holds goes before the count drops
     std::lock_guard lock(c.mutex);

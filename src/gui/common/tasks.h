@@ -23,6 +23,11 @@ struct Timings {
 // answers at once; alone on the computer they run as fast as before.
 inline constexpr int kTaskNiceness = 10;
 
+// Lowers the calling thread (and the threads it starts) to the priority of
+// the window's background work (key generation, parsing): every task calls
+// it first.
+void YieldToInterface();
+
 // Runs task on a new detached thread, counted in RunningTasks() until it
 // returns.
 void StartTask(std::function<void()> task);
